@@ -60,3 +60,16 @@ void TformHistory::RestoreColumnWidths() {
     for (int c = 0; c < kColumns; ++c)
         StringGrid1->setColumnWidth(c, kColumnTable[c].width);
 }
+
+QList<QWidget*> TformHistory::OperationLockedControls() const {
+    return {btnClear};
+}
+
+void TformHistory::ConnectionChanged(bool connected) {
+    btnClear->setEnabled(connected);
+    // Paging needs a position, which only a read of this connection gives.
+    if (!connected) {
+        btnBackward->setEnabled(false);
+        Button2->setEnabled(false);
+    }
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/fIn.h"
+#include "pages/framework/fIn.h"
 
 class QPushButton;
 class QTableWidget;
@@ -13,6 +13,15 @@ class TformHistory : public TPageForm {
     static constexpr int kRows = 33; // row 0 is the header row
 
     explicit TformHistory(QWidget* parent = nullptr);
+
+    void PrepareForRead() override {
+        TPageForm::PrepareForRead();
+        ResetGrid();
+    }
+    void PrepareForReadAll() override { ResetGrid(); }
+    void RestoreDefaults() override { RestoreColumnWidths(); }
+    QList<QWidget*> OperationLockedControls() const override;
+    void ConnectionChanged(bool connected) override;
 
     // Empties the page on show before a read.
     void ResetGrid();

@@ -11,19 +11,53 @@
 
 namespace {
 
-constexpr std::uint8_t kRebootOperation = 19;
-
 void Sleep(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A line of text that starts a command ("+..."): the echo of an earlier command when it is not ours.
+bool HoldsACommandLine(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('+') && (i == 0 || text[i - 1] == QLatin1Char('\r')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TModem::TModem(const QString& portName, std::function<void(std::uint8_t)> runOperation, TOutArray& queue,
-               TSynchronizer& sync, TLinks links)
-    : m_portName(portName), m_runOperation(std::move(runOperation)), m_queue(queue), m_sync(sync),
-      m_links(links) {}
+               TSynchronizer& sync, TLinks links, std::uint8_t finalOperation)
+    : m_portName(portName), m_runOperation(std::move(runOperation)), m_finalOperation(finalOperation),
+      m_queue(queue), m_sync(sync), m_links(links) {}
+
+void TModem::SetOperation(std::uint8_t code) {
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_operation.store(code);
+    }
+    m_requested.notify_all();
+}
+
+void TModem::FinishOperation(std::uint8_t code) {
+    std::uint8_t expected = code;
+    m_operation.compare_exchange_strong(expected, 0);
+}
+
+void TModem::RequestStop() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_stopRequested.store(true);
+    }
+    m_requested.notify_all();
+}
+
+void TModem::WaitForRequest(int timeoutMs) {
+    std::unique_lock lock(m_requestMutex);
+    m_requested.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this] { return m_operation.load() != 0 || m_stopRequested.load(); });
+}
 
 TModem::~TModem() {
     RequestStop();
@@ -53,7 +87,7 @@ void TModem::run() {
             }
         }
         try {
-            m_runOperation(kRebootOperation);
+            m_runOperation(m_finalOperation);
         } catch (const std::exception& e) {
             Log(QStringLiteral(" # !!! ") + QString::fromStdString(e.what()));
         }
@@ -167,9 +201,25 @@ void TModem::FlushInput() {
     }
 }
 
+bool TModem::ReadReplyOf(const QString& command, QString& reply, int timeoutMs, const QString& terminator) {
+    const QString wanted = terminator.toUpper();
+    return Collect(reply, timeoutMs, 50, true, [&](const QString& text) {
+        // After this command's echo only; before it, lines of an earlier command may still come in
+        // (a late answer), and an "OK" among them is not ours.
+        qsizetype from = 0;
+        if (const qsizetype echo = text.indexOf(command); echo >= 0)
+            from = echo + command.size();
+        else if (HoldsACommandLine(text))
+            return false;
+        return text.toUpper().indexOf(wanted, from) >= 0;
+    });
+}
+
 bool TModem::SendCommand(const QString& command, QString& reply, int delayMs, bool log, bool strict,
-                         const QString& terminator, int timeoutMs, int attempts) {
+                         const QString& terminator, int timeoutMs, int attempts, bool* terminatorFound) {
     reply.clear();
+    if (terminatorFound)
+        *terminatorFound = false;
     if (!m_port.IsOpen())
         return true;
     if (log)
@@ -189,7 +239,7 @@ bool TModem::SendCommand(const QString& command, QString& reply, int delayMs, bo
             Sleep(delayMs);
             bool found;
             if (!terminator.isEmpty()) {
-                found = ReadUntil(reply, timeoutMs, terminator);
+                found = ReadReplyOf(command, reply, timeoutMs, terminator);
             } else {
                 found = ReadUntil(reply, timeoutMs, QStringLiteral("\r"));
                 // The first line was the echo: the next line is the reply. Whatever already came
@@ -209,6 +259,8 @@ bool TModem::SendCommand(const QString& command, QString& reply, int delayMs, bo
             const qsizetype echo = reply.indexOf(command);
             if (echo >= 0)
                 reply = reply.mid(echo + command.size());
+            if (terminatorFound)
+                *terminatorFound = found;
             if (found)
                 return false;
             failed = reply.isEmpty() || strict;

@@ -6,8 +6,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class QAbstractButton;
 class TOutArray;
@@ -29,13 +31,18 @@ class TModem : public QThread {
   public:
     using TLinks = TModemLinks;
 
+    // finalOperation runs once after the loop, whoever ended it (the protocol's reboot).
     TModem(const QString& portName, std::function<void(std::uint8_t)> runOperation, TOutArray& queue,
-           TSynchronizer& sync, TLinks links = {});
+           TSynchronizer& sync, TLinks links = {}, std::uint8_t finalOperation = 19);
     ~TModem() override;
 
-    void SetOperation(std::uint8_t code) { m_operation.store(code); }
+    void SetOperation(std::uint8_t code);
+    // Back to idle only if the code is still the one that just ran: a request made meanwhile stays.
+    void FinishOperation(std::uint8_t code);
     std::uint8_t CurrentOperation() const { return m_operation.load(); }
-    void RequestStop() { m_stopRequested.store(true); }
+    // Waits up to timeoutMs for an operation other than idle, or a stop, without spinning.
+    void WaitForRequest(int timeoutMs);
+    void RequestStop();
     bool StopRequested() const { return m_stopRequested.load(); }
     const QString& PortName() const { return m_portName; }
     bool PortOpen() const { return m_port.IsOpen(); }
@@ -48,8 +55,10 @@ class TModem : public QThread {
     bool ReadUntilAny(QString& reply, const QStringList& words, int timeoutMs);
     bool WaitReply(QString& reply, int timeoutMs, const QString& terminator);
     // Returns true when the exchange failed. An empty terminator means none: the reply line ends it.
+    // terminatorFound, when given, tells whether the last attempt saw its terminator. Where the panel
+    // echoes, the terminator counts only after this command's echo.
     bool SendCommand(const QString& command, QString& reply, int delayMs, bool log, bool strict,
-                     const QString& terminator, int timeoutMs, int attempts);
+                     const QString& terminator, int timeoutMs, int attempts, bool* terminatorFound = nullptr);
     TReplyCheck CheckReply(const QString& reply);
 
     void Log(const QString& text);
@@ -61,13 +70,18 @@ class TModem : public QThread {
     bool Collect(QString& reply, int timeoutMs, int pollMs, bool honourStop,
                  const std::function<bool(const QString&)>& found);
 
+    bool ReadReplyOf(const QString& command, QString& reply, int timeoutMs, const QString& terminator);
+
     const QString m_portName;
     const std::function<void(std::uint8_t)> m_runOperation;
+    const std::uint8_t m_finalOperation;
     TOutArray& m_queue;
     TSynchronizer& m_sync;
     const TLinks m_links;
     SerialPort m_port; // used by one thread at a time: the worker, or whoever holds it suspended
     std::atomic<std::uint8_t> m_operation{1}; // written by the main thread and the worker
     std::atomic<bool> m_stopRequested{false}; // written by the main thread and the worker
-    std::atomic<bool> m_runEnded{false};      // written by the worker as its last act
+    std::mutex m_requestMutex;                // with m_requested: wakes a worker waiting for work
+    std::condition_variable m_requested;
+    std::atomic<bool> m_runEnded{false}; // written by the worker as its last act
 };

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "shell/fIn.h"
+#include "pages/framework/fIn.h"
 
-// The page "formACP". Its fields come with their own work; the page already takes its place in the
-// window, the page tree and the walk of read-all and write-all.
+// An empty page until its fields are built: its row in the page table already puts it in the tree,
+// the settings-file orders and the walk of read-all and write-all, where it sends nothing yet.
 class TformACP : public TformIncl {
     Q_OBJECT
   public:
     explicit TformACP(QWidget* parent = nullptr) : TformIncl(QStringLiteral("formACP"), parent) {}
+
+    // The live readings go to the page's sliders, which come with its fields.
+    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 };

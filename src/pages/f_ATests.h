@@ -1,15 +1,20 @@
 #pragma once
 
-#include "shell/fIn.h"
+#include "pages/framework/fIn.h"
 
 #include <QLineEdit>
 
-// The page "formATests". Its fields come with their own work; the page already takes its place in the
-// window, the page tree and the walk of read-all and write-all.
+// An empty page until its fields are built: its row in the page table already puts it in the tree,
+// the settings-file orders and the walk of read-all and write-all, where it sends nothing yet.
 class TformATests : public TPageForm {
     Q_OBJECT
   public:
     explicit TformATests(QWidget* parent = nullptr) : TPageForm(QStringLiteral("formATests"), parent) {}
+
+    void PrepareForRead() override {
+        ApplyClearRule(*this);
+        RestoreDelayDefault();
+    }
 
     // Before a read the mains event delay shows its factory default again.
     void RestoreDelayDefault() {

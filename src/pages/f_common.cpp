@@ -1,7 +1,7 @@
 #include "pages/f_common.h"
 
-#include "link/Modem.h"
 #include "protocol/DevOrvel.h"
+#include "protocol/MasterKey.h"
 #include "text/Digits.h"
 #include "text/HexDigit.h"
 #include "ui_queue/OutArray.h"
@@ -80,9 +80,9 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
     auto* boxKey = AddGroupBox(TPlace(grid, 0, 1), QStringLiteral("gbKey"), QStringLiteral("Мастер-ключ"));
     auto* keyLayout = new QHBoxLayout(boxKey);
     lbKey = AddLabel(keyLayout, QStringLiteral("lbKey"), QStringLiteral("Мастер-ключ"));
-    meMasterKey = AddMaskEdit(keyLayout, QStringLiteral("meMasterKey"), QStringLiteral("6183"),
-                              QStringLiteral("!9999;1;_"));
-    meMasterKey->setMaxLength(4);
+    meMasterKey = AddMaskEdit(keyLayout, QStringLiteral("meMasterKey"), QLatin1String(kFactoryMasterKey),
+                              QLatin1String(kMasterKeyMask));
+    meMasterKey->setMaxLength(kMasterKeyDigits);
     meMasterKey->setMaximumWidth(70);
     connect(meMasterKey, &QLineEdit::textChanged, this, &TformCommon::meMasterKeyChange);
     meMasterKey->setText(meMasterKey->toolTip());
@@ -137,13 +137,13 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
     outer->addWidget(fields, 3);
     outer->addLayout(service, 1);
 
-    connect(btnStop, &QPushButton::clicked, this, [this] { Request(OpStopPanel); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { Request(OpStartPanel); });
-    connect(btLamptest, &QPushButton::clicked, this, [this] { Request(OpLampTest); });
-    connect(btnWriteText, &QPushButton::clicked, this, [this] { Request(OpWriteTexts); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { RequestOperation(OpStopPanel); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { RequestOperation(OpStartPanel); });
+    connect(btLamptest, &QPushButton::clicked, this, [this] { RequestOperation(OpLampTest); });
+    connect(btnWriteText, &QPushButton::clicked, this, [this] { RequestOperation(OpWriteTexts); });
     connect(btnReboot, &QPushButton::clicked, this, [this] {
-        if (rebootAndReconnect)
-            rebootAndReconnect();
+        if (Actions().rebootAndReconnect)
+            Actions().rebootAndReconnect();
     });
     SetServiceButtonsEnabled(false);
 }
@@ -153,9 +153,13 @@ void TformCommon::SetServiceButtonsEnabled(bool enabled) {
         button->setEnabled(enabled);
 }
 
-void TformCommon::Request(std::uint8_t code) {
-    if (requestOperation)
-        requestOperation(code);
+QList<QWidget*> TformCommon::OperationLockedControls() const {
+    return {btnStop, btnStart, btnReboot, btLamptest, btnWriteText};
+}
+
+void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    routines.read.push_back({[&device, this] { ReadCommonSettings(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteCommonSettings(device, *this); }});
 }
 
 bool TformCommon::eventFilter(QObject* watched, QEvent* event) {
@@ -190,7 +194,7 @@ void TformCommon::etOKeyPress(QKeyEvent* key, bool& drop) {
 }
 
 void TformCommon::meMasterKeyChange() {
-    meMasterKey->ApplyNumberRule(4);
+    meMasterKey->ApplyNumberRule(kMasterKeyDigits);
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
@@ -234,8 +238,7 @@ void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
         if (!reply.isEmpty())
             queue.PostChecked(page.cbSyr, reply == QLatin1String("1"));
     } catch (const std::exception&) {
-        if (TModem* worker = device.Worker())
-            worker->Log(QStringLiteral("Ошибка при чтении общих настроек!"));
+        device.Log(QStringLiteral("Ошибка при чтении общих настроек!"));
     }
 }
 
@@ -280,7 +283,6 @@ void WriteCommonSettings(TDevOrvel& device, TformCommon& page) {
         device.QueryField(QStringLiteral("+yt=") + (siren ? QLatin1Char('1') : QLatin1Char('0')), page.lbSyr,
                           reply);
     } catch (const std::exception&) {
-        if (TModem* worker = device.Worker())
-            worker->Log(QStringLiteral("Ошибка при записи общих настроек!"));
+        device.Log(QStringLiteral("Ошибка при записи общих настроек!"));
     }
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "shell/fIn.h"
-
-#include <cstdint>
-#include <functional>
+#include "pages/framework/fIn.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,9 +20,13 @@ class TformCommon : public TformIncl {
   public:
     explicit TformCommon(QWidget* parent = nullptr);
 
-    // The window hands the page its ways to the worker.
-    std::function<void(std::uint8_t code)> requestOperation; // nothing happens without a worker
-    std::function<void()> rebootAndReconnect;
+    void PrepareForReadAll() override { ApplyClearRule(*this); }
+    void PrepareForWriteAll() override { ApplyMarkReset(*this); }
+    void RestoreDefaults() override { ApplyHintDefaults(*this); }
+    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    // The service buttons start operations of their own.
+    QList<QWidget*> OperationLockedControls() const override;
+    void ConnectionChanged(bool connected) override { SetServiceButtonsEnabled(connected); }
 
     void SetServiceButtonsEnabled(bool enabled);
 
@@ -53,7 +54,6 @@ class TformCommon : public TformIncl {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void etOKeyPress(QKeyEvent* key, bool& drop);
     void meMasterKeyChange();
-    void Request(std::uint8_t code);
 };
 
 // The page's panel routines, run on the worker.

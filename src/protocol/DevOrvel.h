@@ -1,6 +1,9 @@
 #pragma once
 
+#include "link/Modem.h"
 #include "protocol/OpCodes.h"
+#include "protocol/PageRoutines.h"
+#include "protocol/Timings.h"
 #include "protocol/device.h"
 
 #include <QColor>
@@ -17,10 +20,11 @@ class QAbstractButton;
 class QAction;
 class QLabel;
 class QWidget;
-class TModem;
 class TOutArray;
 class TSynchronizer;
 
+// Blanks and control characters off both ends.
+QString TrimBlanksAndControls(const QString& text);
 // The value of a reply: the last line before the first "OK", trimmed.
 QString StripReply(const QString& raw);
 // Every blank becomes "0".
@@ -33,6 +37,31 @@ struct TVersionNumbers {
     quint16 minor = 0;
 };
 std::optional<TVersionNumbers> ParseVersionNumbers(const QString& version);
+
+// How one command is exchanged with the panel. Every request routine is a named set of these.
+struct TExchange {
+    int attempts = 3;
+    // Each attempt its own exchange, and a reply holding "ERROR" tries again; otherwise one exchange
+    // of the link with its attempts inside (each logged), whose error reply is final.
+    bool separateAttempts = true;
+    // Passed to the link: a reply without its terminator fails the attempt even on the last one.
+    // Success itself always needs the terminator.
+    bool strict = true;
+    int timeoutMs = 4500;
+    QString terminator = QStringLiteral("OK");
+    bool log = true;
+    int delayMs = 0;
+    // A reply holding "ERROR" sets Aborted.
+    bool abortOnError = false;
+    // Normal colour while the exchange runs, then blue on a confirmed reply and red otherwise.
+    QWidget* statusLabel = nullptr;
+};
+
+struct TExchangeResult {
+    bool ok = false; // the terminator came and the reply is clean
+    QString value;   // the stripped reply; empty unless ok
+    TReplyCheck check = ReplyClean;
+};
 
 // The panel protocol object: request routines, worker operations and page orchestration. Everything
 // but the set-up calls runs on the worker thread (or, for the three long-wait requests, on whoever
@@ -48,36 +77,20 @@ class TDevOrvel : public TDevice {
         QWidget* pageTree = nullptr;
         std::vector<QWidget*> lockedControls; // tool buttons and page buttons locked by operations
         std::vector<QAction*> lockedMenus;    // menus and menu entries locked by operations
-        QWidget* livePage = nullptr;          // the page whose shown state makes the idle poll run
         // Synchronous calls into the main thread.
         std::function<void()> resetUpdateState;
         std::function<void(quint16 major, quint16 minor)> offerUpdate;
         std::function<void(bool show)> showWaiting;
     };
 
-    // One routine of a page; some run only outside a read-all or write-all.
-    struct TPageStep {
-        std::function<void()> run;
-        bool outsideBulkOnly = false;
-    };
-    struct TPageEntry {
-        QWidget* page = nullptr;
-        std::vector<TPageStep> read;
-        std::vector<TPageStep> write;
-        bool inWriteAll = true;
-    };
-
-    static constexpr int kDefaultTimeoutMs = 4500;
-    static constexpr int kDefaultAttempts = 3;
-
-    TDevOrvel(TOutArray& queue, TSynchronizer& sync);
+    TDevOrvel(TOutArray& queue, TSynchronizer& sync, TTimings timings = {});
 
     // Set-up, main thread, before a worker starts.
     void SetLinks(TWindowLinks links) { m_links = std::move(links); }
     void SetWorker(TModem* worker) { m_worker.store(worker); }
     TModem* Worker() const { return m_worker.load(); }
     // Pages in the order of the page tree; the walk of read-all and write-all follows it.
-    void RegisterPage(TPageEntry entry) { m_pages.push_back(std::move(entry)); }
+    void RegisterPage(TPageRoutines routines);
     // Operations whose bodies live with their pages (history, event texts).
     void RegisterOperation(std::uint8_t code, std::function<void()> body) {
         m_operations[code] = std::move(body);
@@ -86,6 +99,7 @@ class TDevOrvel : public TDevice {
     TOutArray& Queue() { return m_queue; }
     TSynchronizer& Sync() { return m_sync; }
     const TWindowLinks& Links() const { return m_links; }
+    const TTimings& Timings() const { return m_timings; }
 
     // TDevice
     void ReadPage() override;
@@ -94,10 +108,15 @@ class TDevOrvel : public TDevice {
     void WriteAll() override;
     void RunOperation(std::uint8_t code) override;
 
+    // The one exchange behind every request routine.
+    TExchangeResult Exchange(const QString& command, const TExchange& how);
+    // The standard request: separate attempts, an error reply sets Aborted.
+    TExchange StandardRequest() const;
+
     // Request routines.
-    bool Request(const QString& command, QString& reply, int delayMs = 0, bool log = true,
-                 const QString& terminator = QStringLiteral("OK"), int timeoutMs = kDefaultTimeoutMs,
-                 int attempts = kDefaultAttempts);
+    bool Request(const QString& command, QString& reply);
+    bool Request(const QString& command, QString& reply, int delayMs, bool log, const QString& terminator,
+                 int timeoutMs, int attempts);
     bool RequestShortWait(const QString& command, QString& reply, bool log = true);
     bool RequestMidWait(const QString& command, QString& reply, bool log = true);
     bool RequestLongWait(const QString& command, QString& reply, bool log = true);
@@ -113,6 +132,8 @@ class TDevOrvel : public TDevice {
     void Synchronize(const std::function<void()>& fn);
     QString FieldText(QWidget* field);
     bool StopRequested() const;
+    // A shown, stamped line of the debug log; the pages' way to the log.
+    void Log(const QString& text);
 
     // Worker operations.
     void ConnectPanel();
@@ -124,8 +145,10 @@ class TDevOrvel : public TDevice {
     void EraseHistory();
     void Idle();
     void PollLiveReadings();
-    void DisableControls();
-    void EnableControls();
+    // DisableControls / EnableControls: the commands that could start another operation.
+    void SetCommandsLocked(bool locked);
+    void DisableControls() { SetCommandsLocked(true); }
+    void EnableControls() { SetCommandsLocked(false); }
 
     // Shared with the main thread. CurrentPage: written by the main thread (page change) and by the
     // worker (read-all, write-all). Aborted: the window's cancel and the worker. BulkMode: the worker.
@@ -143,19 +166,30 @@ class TDevOrvel : public TDevice {
     quint16 VersionMinor = 0;
 
   private:
+    struct TOperationRow {
+        std::uint8_t code;
+        void (TDevOrvel::*run)();
+        bool backToIdle;   // the operation hands the worker back to idle when it returns
+        bool lockCommands; // the commands stay locked while it runs (page operations lock their own)
+    };
+    static const TOperationRow kOperations[];
+
     void PostStatusLine(const QString& text);
-    // The exchange of the single-number fields: not strict; false, with the label red, on failure.
-    bool NumberExchange(TModem& worker, const QString& command, QString& reply, QWidget* label);
+    // Runs the body a page registered for the code being run.
+    void RunRegistered();
     void RunPage(bool write);
     void Walk(bool write);
-    TPageEntry* EntryOf(QWidget* page);
+    const TPageRoutines* RoutinesOf(QWidget* page) const;
+    const TPageRoutines* LivePage() const;
     void LogHidden(const QString& text);
 
     TOutArray& m_queue;
     TSynchronizer& m_sync;
+    const TTimings m_timings;
     TWindowLinks m_links;
     std::atomic<TModem*> m_worker{nullptr}; // written by the main thread between connections
-    std::vector<TPageEntry> m_pages;
+    std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
     std::map<std::uint8_t, std::function<void()>> m_operations;
-    QElapsedTimer m_lastPoll; // worker only
+    std::uint8_t m_runningCode = OpIdle; // worker only: the code RunOperation is running
+    QElapsedTimer m_lastPoll;            // worker only
 };

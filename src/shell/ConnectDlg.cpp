@@ -1,5 +1,6 @@
 #include "shell/ConnectDlg.h"
 
+#include "protocol/MasterKey.h"
 #include "widgets/MaskEdit.h"
 
 #include <QDialogButtonBox>
@@ -54,10 +55,10 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     auto* lbKey = new QLabel(QStringLiteral("Мастер-ключ"), this);
     lbKey->setObjectName(QStringLiteral("lbKey"));
     lbKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    meMasterKey = new TMaskEdit(QStringLiteral("!9999;1;_"), this);
+    meMasterKey = new TMaskEdit(QLatin1String(kMasterKeyMask), this);
     meMasterKey->setObjectName(QStringLiteral("meMasterKey"));
-    meMasterKey->setMaxLength(4);
-    meMasterKey->setText(QStringLiteral("6183"));
+    meMasterKey->setMaxLength(kMasterKeyDigits);
+    meMasterKey->setText(QLatin1String(kFactoryMasterKey));
     connect(meMasterKey, &QLineEdit::textChanged, this, &TdlgConnect::meMasterKeyChange);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -84,5 +85,5 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgConnect::meMasterKeyChange() {
-    meMasterKey->ApplyNumberRule(4);
+    meMasterKey->ApplyNumberRule(kMasterKeyDigits);
 }

@@ -1,23 +1,18 @@
 #include "shell/MainForm.h"
 
 #include "firmware/fUpdateIns.h"
-#include "history/f_history.h"
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
-#include "pages/f_ACP.h"
-#include "pages/f_ATests.h"
-#include "pages/f_Keys.h"
-#include "pages/f_LAN.h"
-#include "pages/f_common.h"
-#include "pages/f_razd.h"
-#include "pages/f_sh.h"
+#include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
-#include "shell/fIn.h"
+#include "shell/Version.h"
+#include "shell/WindowGeometry.h"
 #include "shell/fWaiting.h"
 #include "text/Cp1251.h"
+#include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/MaskEdit.h"
@@ -47,24 +42,6 @@
 
 namespace {
 
-const char* const kCaption = "Настройка \"Орвел 11\" v 1.0.017";
-
-// Page tree: text and page identifier, in tree order.
-struct TTreeNode {
-    const char* text;
-    int identifier;
-};
-constexpr std::array<TTreeNode, 8> kTree{{
-    {"Общие настройки", 16},
-    {"Системные события", 20},
-    {"Настройка связи", 17},
-    {"Параметры шлейфов", 12},
-    {"Настройка разделов", 13},
-    {"Настройка шлейфов", 1},
-    {"Коды", 14},
-    {"История", 15},
-}};
-
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
@@ -75,21 +52,45 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     if (m_options.appDir.isEmpty())
         m_options.appDir = AppDir();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QStringLiteral("Настройка \"Орвел 11\" v ") + QLatin1String(kProgramVersionText));
 
-    // 1. current.ini, held open until exit.
-    m_currentIni = std::make_unique<TIniFile>();
-    if (const QString error = m_currentIni->Open(m_options.appDir + QStringLiteral("current.ini"));
-        !error.isEmpty())
-        QMessageBox::critical(this, windowTitle(), error);
-
+    OpenCurrentIni();
     BuildActions();
     BuildToolBar();
     BuildMenus();
     BuildCentre();
     BuildStatusBar();
+    LoadCatalogue(); // before any page exists
+    ApplyServiceSetting();
+    resize(983, 728);
+    RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
+    CreateProtocol();
+    m_splash = new TdlgSplash(this);
+    m_updateDlg = new TformUpdateIns(this);
+    CreatePages();
+    m_connectDlg = new TdlgConnect(this);
+    LinkProtocolToWindow();
+    RegisterPageRoutines();
+    SelectFirstPage();
+    LoadAllSettings(*m_currentIni, SettingsTargets()); // everything the user had last time
+    StartQueueTimer();
+}
 
-    // 4. The event message catalogue, before any page exists.
+void TForm1::OpenCurrentIni() {
+    // Held open until exit. A file that exists but cannot be read is said once here and left as it
+    // is at exit.
+    m_currentIni = std::make_unique<TIniFile>();
+    if (const QString error = m_currentIni->Open(m_options.appDir + QStringLiteral("current.ini"));
+        !error.isEmpty()) {
+        QTimer::singleShot(0, this, [this, error] {
+            QMessageBox::critical(
+                this, windowTitle(),
+                error + QStringLiteral("\nНастройки при выходе в этот файл записаны не будут."));
+        });
+    }
+}
+
+void TForm1::LoadCatalogue() {
     m_catalogue = std::make_unique<TMsgFile>();
     const QString messages = m_options.appDir + QStringLiteral("Messages.txt");
     if (!m_catalogue->load(messages)) {
@@ -98,26 +99,21 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
                                   QStringLiteral("Не удалось прочитать файл %1: %2").arg(messages, error));
         });
     }
+}
 
-    // 6. The service setting, then the window geometry.
+void TForm1::ApplyServiceSetting() {
     const bool service = ServiceModeEnabled(*m_currentIni);
     mnuUpdate->setVisible(service);
     RzProgressBar1->setVisible(service);
-    resize(983, 728);
-    RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
+}
 
-    // 7. The queue, then the protocol object.
+void TForm1::CreateProtocol() {
     m_queue = std::make_unique<TOutArray>();
-    m_sync = std::make_unique<TSynchronizer>(*m_queue, this);
-    m_device = std::make_unique<TDevOrvel>(*m_queue, *m_sync);
+    m_sync = std::make_unique<TSynchronizer>(*m_queue);
+    m_device = std::make_unique<TDevOrvel>(*m_queue, *m_sync, m_options.timings);
+}
 
-    // 8. Dialogs.
-    m_splash = new TdlgSplash(this);
-    m_updateDlg = new TformUpdateIns(this);
-
-    CreatePages();
-    m_connectDlg = new TdlgConnect(this);
-
+void TForm1::LinkProtocolToWindow() {
     m_queue->SetApplyContext({Memo1, this, {}});
     TDevOrvel::TWindowLinks links;
     links.statusLine = m_splash->StatusLine;
@@ -126,9 +122,11 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     links.versionPanel = StatusPanels[2];
     links.pageTree = tv1;
     links.lockedControls = LockedToolButtons();
-    links.lockedControls.push_back(formHistory->btnClear);
+    for (TPageForm* page : m_pages) {
+        for (QWidget* control : page->OperationLockedControls())
+            links.lockedControls.push_back(control);
+    }
     links.lockedMenus = LockedMenus();
-    links.livePage = formACP;
     links.resetUpdateState = [this] { m_updateDlg->SetState(TformUpdateIns::StateIdle); };
     links.offerUpdate = [this](quint16 major, quint16 minor) { m_updateDlg->OfferUpdate(major, minor); };
     links.showWaiting = [this](bool show) {
@@ -141,15 +139,14 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
         }
     };
     m_device->SetLinks(std::move(links));
-    RegisterPageRoutines();
+}
 
-    // 11. The first node shows the common page.
+void TForm1::SelectFirstPage() {
     tv1->setCurrentItem(tv1->topLevelItem(0));
     tv1->expandAll();
+}
 
-    // 12. Everything the user had last time.
-    LoadAllSettings(*m_currentIni, SettingsTargets());
-
+void TForm1::StartQueueTimer() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -315,9 +312,9 @@ void TForm1::BuildCentre() {
     tv1->setHeaderHidden(true);
     tv1->setRootIsDecorated(false);
     tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (const TTreeNode& node : kTree) {
-        auto* item = new QTreeWidgetItem(tv1, QStringList{QString::fromUtf8(node.text)});
-        item->setData(0, Qt::UserRole, node.identifier);
+    for (const TPageRow& row : kPageTable) {
+        auto* item = new QTreeWidgetItem(tv1, QStringList{QString::fromUtf8(row.treeText)});
+        item->setData(0, Qt::UserRole, row.identifier);
     }
     connect(tv1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node, QTreeWidgetItem*) { tv1Change(node); });
@@ -393,48 +390,50 @@ void TForm1::BuildStatusBar() {
 }
 
 void TForm1::CreatePages() {
-    // Created in this order; each sits in the page area.
-    formHistory = new TformHistory(m_pageArea);
-    formACP = new TformACP(m_pageArea);
-    formKeys = new TformKeys(m_pageArea);
-    formRazd = new TformRazd(m_pageArea);
-    formShleif = new TformShleif(m_pageArea);
-    formLAN = new TformLAN(m_pageArea);
-    formATests = new TformATests(m_pageArea);
-    formCommon = new TformCommon(m_pageArea);
     auto* layout = static_cast<QGridLayout*>(m_pageArea->layout());
-    for (TPageForm* page : Pages())
+    TPageActions actions;
+    actions.requestOperation = [this](std::uint8_t code) { RequestOperation(code); };
+    actions.rebootAndReconnect = [this] { RebootAndReconnect(); };
+    for (TPageId id : kCreationOrder) {
+        const TPageRow& row = RowOf(id);
+        TPageForm* page = row.create(m_pageArea);
+        page->setObjectName(QLatin1String(row.section));
+        page->SetActions(actions);
         layout->addWidget(page, 0, 0);
-}
-
-std::array<TPageForm*, 8> TForm1::Pages() const {
-    return {formCommon, formATests, formLAN, formShleif, formRazd, formACP, formKeys, formHistory};
+        m_pages[size_t(TreePosition(id))] = page;
+    }
 }
 
 void TForm1::RegisterPageRoutines() {
     TDevOrvel& device = *m_device;
-    std::map<TPageForm*, TDevOrvel::TPageEntry> entries;
-    entries[formCommon] = {formCommon,
-                           {{[&device, page = formCommon] { ReadCommonSettings(device, *page); }}},
-                           {{[&device, page = formCommon] { WriteCommonSettings(device, *page); }}}};
-    for (TPageForm* page : Pages()) {
-        TDevOrvel::TPageEntry entry = entries.count(page) ? entries[page] : TDevOrvel::TPageEntry{};
-        entry.page = page;
-        entry.inWriteAll = page != formHistory;
-        device.RegisterPage(std::move(entry));
+    for (int position = 0; position < kPageCount; ++position) {
+        const TPageRow& row = kPageTable[size_t(position)];
+        TPageRoutines routines;
+        routines.page = m_pages[size_t(position)];
+        routines.inReadAll = row.inReadAll;
+        routines.inWriteAll = row.inWriteAll;
+        m_pages[size_t(position)]->RegisterRoutines(device, routines);
+        device.RegisterPage(std::move(routines));
     }
     device.RegisterOperation(
         OpWriteTexts, [&device, catalogue = m_catalogue.get()] { WriteSystemTexts(device, *catalogue); });
-    formCommon->requestOperation = [this](std::uint8_t code) { RequestOperation(code); };
-    formCommon->rebootAndReconnect = [this] { RebootAndReconnect(); };
 }
 
 void TForm1::RebootAndReconnect() {
     if (!m_worker)
         return;
+    // A running operation is cancelled and hands over to the reboot when it ends: the worker only
+    // sets idle over the code it ran.
+    m_reconnectWhenEnded = true;
+    m_device->Aborted.store(true);
     RequestOperation(OpReboot);
-    m_sync->WaitForThread(*m_worker);
-    // The ended worker's queued disconnect click finds the button disabled.
+}
+
+void TForm1::WorkerFinished() {
+    if (!m_reconnectWhenEnded || m_shutDown)
+        return;
+    m_reconnectWhenEnded = false;
+    // The ended worker's queued disconnect click then finds the button disabled.
     tbtnDisconnectClick();
     mnuConnectClick();
 }
@@ -454,37 +453,8 @@ void TForm1::Timer1Timer() {
 void TForm1::tv1Change(QTreeWidgetItem* node) {
     if (!node)
         return;
-    const int identifier = node->data(0, Qt::UserRole).toInt();
-    TPageForm* page = nullptr;
-    switch (identifier) {
-    case 16:
-        page = formCommon;
-        break;
-    case 20:
-        page = formATests;
-        break;
-    case 17:
-        page = formLAN;
-        break;
-    case 12:
-        page = formShleif;
-        break;
-    case 13:
-        page = formRazd;
-        break;
-    case 14:
-        page = formKeys;
-        break;
-    case 15:
-        page = formHistory;
-        break;
-    default:
-        if (identifier >= 1 && identifier <= 8)
-            page = formACP;
-        break;
-    }
-    if (page)
-        ShowPage(page);
+    if (const auto id = PageOfIdentifier(node->data(0, Qt::UserRole).toInt()))
+        ShowPage(Page(*id));
 }
 
 void TForm1::ShowPage(TPageForm* page) {
@@ -525,16 +495,18 @@ void TForm1::StopWorker() {
 
 void TForm1::mnuConnectClick() {
     if (m_updateDlg->State() == TformUpdateIns::StateFinished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.timings.reconnectAfterUpdateMs));
         QCoreApplication::processEvents();
     } else if (m_connectDlg->exec() != QDialog::Accepted) {
         return;
     }
     StopWorker();
     const QString port = m_connectDlg->PortName();
+    m_reconnectWhenEnded = false;
     m_worker = std::make_unique<TModem>(
         port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
-        TModemLinks{m_splash->StatusLine, tbtnDisconnect});
+        TModemLinks{m_splash->StatusLine, tbtnDisconnect}, OpReboot);
+    connect(m_worker.get(), &QThread::finished, this, &TForm1::WorkerFinished, Qt::QueuedConnection);
     StatusPanels[0]->setText(port);
     StatusPanels[1]->clear();
     m_splash->StatusLine->clear();
@@ -556,12 +528,8 @@ void TForm1::SetConnectedCommands(bool connected) {
         control->setEnabled(connected);
     for (QAction* entry : {mnuRead, mnuWrite, mnuReadAll, mnuWriteAll, N1, N2})
         entry->setEnabled(connected);
-    formHistory->btnClear->setEnabled(connected);
-    if (!connected) {
-        formHistory->btnBackward->setEnabled(false);
-        formHistory->Button2->setEnabled(false);
-    }
-    formCommon->SetServiceButtonsEnabled(connected);
+    for (TPageForm* page : m_pages)
+        page->ConnectionChanged(connected);
 }
 
 void TForm1::tbtnDisconnectClick() {
@@ -576,8 +544,13 @@ void TForm1::tbtnDisconnectClick() {
 }
 
 void TForm1::RequestOperation(std::uint8_t code) {
-    if (m_worker)
-        m_worker->SetOperation(code);
+    if (!m_worker)
+        return;
+    // Locked at once, not only when the worker's records arrive: a second command clicked meanwhile
+    // would overwrite this one. The worker unlocks when the operation ends.
+    if (code != OpReboot)
+        SetCommandsEnabled(false);
+    m_worker->SetOperation(code);
 }
 
 // ---- Page commands ----------------------------------------------------------------------------
@@ -585,38 +558,30 @@ void TForm1::RequestOperation(std::uint8_t code) {
 void TForm1::tbtnReadClick() {
     if (!m_worker || !m_shownPage)
         return;
-    ApplyClearRule(*m_shownPage);
-    // Pages that need more than the clear rule before a read.
-    if (m_shownPage == formHistory)
-        formHistory->ResetGrid();
-    else if (m_shownPage == formLAN || m_shownPage == formRazd || m_shownPage == formShleif)
-        static_cast<TformIncl*>(m_shownPage)->ClearFields();
-    else if (m_shownPage == formATests)
-        formATests->RestoreDelayDefault();
+    m_shownPage->PrepareForRead();
     RequestOperation(OpReadPage);
 }
 
 void TForm1::tbtnWriteClick() {
     if (!m_worker || !m_shownPage)
         return;
-    ApplyMarkReset(*m_shownPage);
+    m_shownPage->PrepareForWrite();
     RequestOperation(OpWritePage);
 }
 
 void TForm1::tbtnReadAllClick() {
     if (!m_worker)
         return;
-    ApplyClearRule(*formCommon);
-    ApplyClearRule(*formKeys);
-    formHistory->ResetGrid();
+    for (TPageForm* page : m_pages)
+        page->PrepareForReadAll();
     RequestOperation(OpReadAll);
 }
 
 void TForm1::tbtnWriteAllClick() {
     if (!m_worker)
         return;
-    ApplyMarkReset(*formCommon);
-    ApplyMarkReset(*formKeys);
+    for (TPageForm* page : m_pages)
+        page->PrepareForWriteAll();
     RequestOperation(OpWriteAll);
 }
 
@@ -624,30 +589,22 @@ void TForm1::tbtnCalcelClick() {
     m_device->Aborted.store(true);
 }
 
-void TForm1::PageDefaults(TPageForm* page) {
-    if (page == formHistory)
-        formHistory->RestoreColumnWidths();
-    else if (page == formATests || page == formCommon || page == formLAN)
-        ApplyHintDefaults(*page);
-    else if (page)
-        static_cast<TformIncl*>(page)->SetDefaults();
-}
-
 void TForm1::N1Click() {
-    PageDefaults(m_shownPage);
+    if (m_shownPage)
+        m_shownPage->RestoreDefaults();
 }
 
 void TForm1::N2Click() {
-    for (TPageForm* page : std::initializer_list<TPageForm*>{formATests, formKeys, formRazd, formShleif,
-                                                             formCommon, formLAN, formHistory, formACP})
-        PageDefaults(page);
+    for (TPageId id : kDefaultsOrder)
+        Page(id)->RestoreDefaults();
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {
+    const TDevOrvel::TWindowLinks& links = m_device->Links();
     tv1->setEnabled(enabled);
-    for (QWidget* control : LockedToolButtons())
+    for (QWidget* control : links.lockedControls)
         control->setEnabled(enabled);
-    for (QAction* menu : LockedMenus())
+    for (QAction* menu : links.lockedMenus)
         menu->setEnabled(enabled);
 }
 
@@ -691,12 +648,10 @@ TSettingsTargets TForm1::SettingsTargets() {
     targets.masterKey = m_connectDlg->meMasterKey;
     targets.debugMemo = mnuMemo;
     targets.debugLog = mnuLog;
-    targets.formCommon = formCommon;
-    targets.formLAN = formLAN;
-    targets.formKeys = formKeys;
-    targets.formShleif = formShleif;
-    targets.formRazd = formRazd;
-    targets.formACP = formACP;
+    for (TPageId id : kSaveOrder)
+        targets.saveOrder.push_back(Page(id));
+    for (TPageId id : kLoadOrder)
+        targets.loadOrder.push_back(Page(id));
     return targets;
 }
 
@@ -712,7 +667,8 @@ void TForm1::mnuAboutClick() {
     QMessageBox about(this);
     about.setWindowTitle(QStringLiteral("О программе"));
     about.setIconPixmap(windowIcon().pixmap(48, 48));
-    about.setText(QStringLiteral("<b>Настройка \"Орвел 11\"</b><br>Версия 1.0.017"));
+    about.setText(QStringLiteral("<b>Настройка \"Орвел 11\"</b><br>Версия ") +
+                  QLatin1String(kProgramVersionText));
     about.setInformativeText(QStringLiteral("Настройка охранно-пожарной панели \"Орвел 11\" через COM порт: "
                                             "параметры, журнал событий, прошивка."));
     about.setStandardButtons(QMessageBox::Ok);
@@ -730,11 +686,19 @@ void TForm1::Shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
-    SaveWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
+    QStringList errors;
+    if (const QString error = SaveWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
+        !error.isEmpty())
+        errors << error;
     if (Timer1)
         Timer1->stop();
     StopWorker();
-    SaveAllSettings(*m_currentIni, SettingsTargets());
-    if (const QString error = m_currentIni->Save(); !error.isEmpty())
-        QMessageBox::critical(this, windowTitle(), error);
+    // A current.ini that could not be read at start is not overwritten with what this run knows.
+    if (m_currentIni->Readable()) {
+        SaveAllSettings(*m_currentIni, SettingsTargets());
+        if (const QString error = m_currentIni->Save(); !error.isEmpty())
+            errors << error;
+    }
+    if (!errors.isEmpty())
+        QMessageBox::critical(this, windowTitle(), errors.join(u'\n'));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/Timings.h"
+#include "shell/PageTable.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -29,14 +32,6 @@ class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
 class TfWaiting;
-class TformACP;
-class TformATests;
-class TformCommon;
-class TformHistory;
-class TformKeys;
-class TformLAN;
-class TformRazd;
-class TformShleif;
 class TformUpdateIns;
 struct TSettingsTargets;
 
@@ -48,6 +43,7 @@ class TForm1 : public QMainWindow {
     struct TOptions {
         QString appDir; // folder of current.ini, windows.ini and Messages.txt
         bool connectOnFirstShow = true;
+        TTimings timings; // the panel's own; tests shorten them
     };
 
     explicit TForm1(TOptions options, QWidget* parent = nullptr);
@@ -80,7 +76,8 @@ class TForm1 : public QMainWindow {
     void RequestOperation(std::uint8_t code);
     // Ends the worker, serving its synchronous calls meanwhile.
     void StopWorker();
-    // The common page's reboot: the panel reboots, the worker ends, and the window connects anew.
+    // The common page's reboot: a running operation is cancelled, the panel reboots, the worker ends,
+    // and once it has ended the window connects anew. Returns at once.
     void RebootAndReconnect();
 
     // Parts other modules and the tests reach.
@@ -132,18 +129,11 @@ class TForm1 : public QMainWindow {
     QAction* mnuLog = nullptr;
     QAction* mnuAbout = nullptr;
 
-    TformCommon* formCommon = nullptr;
-    TformATests* formATests = nullptr;
-    TformLAN* formLAN = nullptr;
-    TformShleif* formShleif = nullptr;
-    TformRazd* formRazd = nullptr;
-    TformACP* formACP = nullptr;
-    TformKeys* formKeys = nullptr;
-    TformHistory* formHistory = nullptr;
-
     TPageForm* ShownPage() const { return m_shownPage; }
+    TPageForm* Page(TPageId id) const { return m_pages[size_t(TreePosition(id))]; }
+    template <class TPage> TPage* PageAs(TPageId id) const { return qobject_cast<TPage*>(Page(id)); }
     // The pages in the order of the page tree.
-    std::array<TPageForm*, 8> Pages() const;
+    const std::array<TPageForm*, kPageCount>& Pages() const { return m_pages; }
     TSettingsTargets SettingsTargets();
 
   protected:
@@ -151,6 +141,13 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void OpenCurrentIni();
+    void LoadCatalogue();
+    void ApplyServiceSetting();
+    void CreateProtocol();
+    void LinkProtocolToWindow();
+    void SelectFirstPage();
+    void StartQueueTimer();
     void BuildActions();
     void BuildToolBar();
     void BuildMenus();
@@ -162,7 +159,7 @@ class TForm1 : public QMainWindow {
     void tv1Change(QTreeWidgetItem* node);
     void FormActivate();
     void SetConnectedCommands(bool connected);
-    void PageDefaults(TPageForm* page);
+    void WorkerFinished();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
     std::vector<QWidget*> LockedToolButtons() const;
     std::vector<QAction*> LockedMenus() const;
@@ -180,8 +177,10 @@ class TForm1 : public QMainWindow {
     TformUpdateIns* m_updateDlg = nullptr;
     TfWaiting* m_waiting = nullptr;
     QWidget* m_pageArea = nullptr;
+    std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; children of the page area
     TPageForm* m_shownPage = nullptr;
     bool m_activated = false;
     bool m_shutDown = false;
     bool m_inDisconnect = false;
+    bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
 };

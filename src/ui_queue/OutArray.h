@@ -27,12 +27,18 @@ class TOutArray {
     void PostControl(QWidget* control, const QString& text);
     void PostChecked(QWidget* control, bool flag);
     void PostMenuItem(QAction* item, const QString& text);
-    void PostMenuItem(QAction* item, bool enabled) { PostMenuItem(item, enabled ? "true" : "false"); }
+    void PostMenuItem(QAction* item, bool enabled) { PostMenuItem(item, BoolText(enabled)); }
     void PostSlider(QWidget* slider, int value, const QString& text);
     void PostMessageBox(const QString& text);
     void PostStatus(const QString& text, QLabel* panel);
     void PostGridCell(QTableWidget* grid, const QString& text, int row, int column);
     void PostColor(QWidget* control, const QColor& colour);
+
+    // Typed forms of the control record's texts.
+    void PostEnabled(QWidget* control, bool enabled) { PostControl(control, BoolText(enabled)); }
+    void PostClick(QWidget* button) { PostControl(button, QStringLiteral("Click")); }
+    void PostShow(QWidget* control) { PostControl(control, QStringLiteral("Show")); }
+    void PostSelectNode(QWidget* tree, int position) { PostControl(tree, QString::number(position)); }
 
     // The stop request the producer thread honours while it waits on a full ring.
     void SetStopCheck(std::function<bool()> stopRequested);
@@ -51,6 +57,7 @@ class TOutArray {
     static QString Stamp();
 
   private:
+    static QString BoolText(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
     void Post(std::unique_ptr<TOutElement> record);
     static int Next(int index) { return index == kSlots ? 1 : index + 1; }
 

@@ -1,6 +1,7 @@
 #include "ui_queue/OutElement.h"
 
 #include "ui_queue/StatusColour.h"
+#include "widgets/FieldAccess.h"
 #include "widgets/Panel.h"
 
 #include <QAbstractButton>
@@ -57,44 +58,49 @@ void ApplyToTree(QTreeWidget* tree, const QString& text) {
 
 } // namespace
 
-void ClickEvenIfDisabled(QAbstractButton* button) {
-    const bool enabled = button->isEnabled();
-    if (!enabled)
-        button->setEnabled(true);
-    button->click();
-    if (!enabled)
-        button->setEnabled(false);
-}
-
 void ApplyControlText(QWidget* control, const QString& text) {
-    if (!control)
-        return;
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(text); // an input mask applies as for typed input
-    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-        check->setChecked(text == QLatin1String("true"));
-    } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    switch (FieldKindOf(control)) {
+    case TFieldKind::MaskEdit:
+    case TFieldKind::Edit:
+        static_cast<QLineEdit*>(control)->setText(text); // an input mask applies as for typed input
+        break;
+    case TFieldKind::CheckBox:
+        static_cast<QCheckBox*>(control)->setChecked(text == QLatin1String("true"));
+        break;
+    case TFieldKind::RadioButton:
         if (text == QLatin1String("true"))
-            ClickEvenIfDisabled(radio);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            ClickEvenIfDisabled(static_cast<QRadioButton*>(control));
+        break;
+    case TFieldKind::Button: {
+        auto* button = static_cast<QAbstractButton*>(control);
         if (text == QLatin1String("Click"))
             button->click();
         else
             button->setEnabled(text == QLatin1String("true"));
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        break;
+    }
+    case TFieldKind::ComboBox:
         if (const auto index = DecimalNumber(text))
-            combo->setCurrentIndex(*index >= 0 && *index < combo->count() ? *index : -1);
-    } else if (auto* panel = qobject_cast<TPanel*>(control)) {
-        panel->setText(text);
-    } else if (control->property("settingsPage").toBool()) {
+            SetComboIndexOrNone(static_cast<QComboBox*>(control), *index);
+        break;
+    case TFieldKind::Panel:
+        static_cast<TPanel*>(control)->setText(text);
+        break;
+    case TFieldKind::Page:
         if (text == QLatin1String("Show"))
             control->show();
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
-        ApplyToTree(tree, text);
-    } else if (text == QLatin1String("Show")) {
-        control->show();
-    } else {
-        control->setEnabled(text == QLatin1String("true"));
+        break;
+    case TFieldKind::Tree:
+        ApplyToTree(static_cast<QTreeWidget*>(control), text);
+        break;
+    default:
+        if (!control)
+            break;
+        if (text == QLatin1String("Show"))
+            control->show();
+        else
+            control->setEnabled(text == QLatin1String("true"));
+        break;
     }
 }
 

@@ -36,7 +36,7 @@ class CommonPage : public WindowFixture {
     void SetUp() override {
         WindowFixture::SetUp();
         ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-        page = form->formCommon;
+        page = form->PageAs<TformCommon>(TPageId::Common);
         form->ShowPage(page);
     }
     void Read() {
@@ -167,7 +167,7 @@ TEST_F(CommonPage, MasterKeyFieldShowsFourDigits) {
 }
 
 TEST_F(CommonPage, WriteTextsFillsTheSystemSlotsFromTheCatalogue) {
-    form->formCommon->btnWriteText->click();
+    form->PageAs<TformCommon>(TPageId::Common)->btnWriteText->click();
     WaitForIdle();
     for (int slot = 0; slot < int(kSystemTextKeys.size()); ++slot) {
         const QString text = form->Catalogue().TextOfCode(QLatin1String(kSystemTextKeys[size_t(slot)]));
@@ -181,7 +181,7 @@ TEST_F(CommonPage, WriteTextsFillsTheSystemSlotsFromTheCatalogue) {
 TEST_F(CommonPage, WriteTextsStopsAtTheFirstFailingSlot) {
     panel->SetFault("+AD05", sim::Fault::Error);
     panel->ClearReceived();
-    form->formCommon->btnWriteText->click();
+    form->PageAs<TformCommon>(TPageId::Common)->btnWriteText->click();
     WaitForIdle();
     std::vector<std::string> sentSlots;
     for (const std::string& command : Commands())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/fIn.h"
+#include "pages/framework/fIn.h"
 #include "widgets/MaskEdit.h"
 
 #include <QCheckBox>

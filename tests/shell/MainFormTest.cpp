@@ -36,12 +36,12 @@ std::vector<QWidget*> ConnectedControls(TForm1& f) {
             f.tbtnWriteAll,
             f.tbtnDefault,
             f.tbtnDefaultAll,
-            f.formHistory->btnClear,
-            f.formCommon->btnStop,
-            f.formCommon->btnStart,
-            f.formCommon->btnReboot,
-            f.formCommon->btLamptest,
-            f.formCommon->btnWriteText};
+            f.PageAs<TformHistory>(TPageId::History)->btnClear,
+            f.PageAs<TformCommon>(TPageId::Common)->btnStop,
+            f.PageAs<TformCommon>(TPageId::Common)->btnStart,
+            f.PageAs<TformCommon>(TPageId::Common)->btnReboot,
+            f.PageAs<TformCommon>(TPageId::Common)->btLamptest,
+            f.PageAs<TformCommon>(TPageId::Common)->btnWriteText};
 }
 std::vector<QAction*> ConnectedEntries(TForm1& f) {
     return {f.mnuDisconnect, f.mnuRead, f.mnuWrite, f.mnuReadAll, f.mnuWriteAll, f.N1, f.N2};
@@ -72,8 +72,8 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
     EXPECT_EQ(nodes,
               (QStringList{"Общие настройки", "Системные события", "Настройка связи", "Параметры шлейфов",
                            "Настройка разделов", "Настройка шлейфов", "Коды", "История"}));
-    EXPECT_EQ(form->ShownPage(), form->formCommon);
-    EXPECT_EQ(form->Device().CurrentPage.load(), form->formCommon);
+    EXPECT_EQ(form->ShownPage(), form->PageAs<TformCommon>(TPageId::Common));
+    EXPECT_EQ(form->Device().CurrentPage.load(), form->PageAs<TformCommon>(TPageId::Common));
     EXPECT_EQ(form->StatusPanels[0]->text(), "Com-порт:");
     EXPECT_EQ(form->StatusPanels[2]->text(), "Версия прошивки:");
     EXPECT_FALSE(form->mnuUpdate->isVisible());
@@ -82,10 +82,10 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
 
 TEST_F(MainWindow, SelectingANodeShowsItsPageAndMakesItCurrent) {
     form->tv1->setCurrentItem(form->tv1->topLevelItem(6));
-    EXPECT_EQ(form->ShownPage(), form->formKeys);
-    EXPECT_EQ(form->Device().CurrentPage.load(), form->formKeys);
-    EXPECT_FALSE(form->formCommon->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->formKeys->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ShownPage(), form->Page(TPageId::Keys));
+    EXPECT_EQ(form->Device().CurrentPage.load(), form->Page(TPageId::Keys));
+    EXPECT_FALSE(form->PageAs<TformCommon>(TPageId::Common)->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->Page(TPageId::Keys)->isVisibleTo(form.get()));
 }
 
 TEST_F(MainWindow, ConnectWithTheFactoryKeySendsNoLoginAndShowsTheVersion) {
@@ -229,14 +229,14 @@ TEST_F(MainWindow, LiveReadingsArePolledOnlyWhileTheAdcPageIsShown) {
             return s.commandCounts.count("c2") ? s.commandCounts.at("c2") : 0;
         });
     };
-    Pump(3500);
+    Pump(3 * form->Device().Timings().livePollPeriodMs);
     EXPECT_EQ(polls(), 0);
-    form->ShowPage(form->formACP);
+    form->ShowPage(form->Page(TPageId::ACP));
     EXPECT_TRUE(WaitUntil([&] { return polls() >= 1; }, 5000));
-    form->ShowPage(form->formCommon);
+    form->ShowPage(form->PageAs<TformCommon>(TPageId::Common));
     Pump(200);
     const int before = polls();
-    Pump(3500);
+    Pump(3 * form->Device().Timings().livePollPeriodMs);
     EXPECT_EQ(polls(), before);
 }
 
@@ -256,13 +256,15 @@ TEST_F(MainWindow, EraseHistoryEndsTheConnectionEvenWithoutConfirmation) {
 
 TEST_F(MainWindow, ServiceButtonsSendTheirCommands) {
     ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-    form->formCommon->btLamptest->click();
+    TformCommon* page = form->PageAs<TformCommon>(TPageId::Common);
+    // Each button is clicked once the one before has let the commands go again.
+    page->btLamptest->click();
     ASSERT_TRUE(WaitForCommand("+t"));
-    WaitUntil([&] { return form->Worker()->CurrentOperation() == OpIdle; });
-    form->formCommon->btnStart->click();
+    ASSERT_TRUE(WaitUntil([&] { return page->btnStart->isEnabled(); }));
+    page->btnStart->click();
     ASSERT_TRUE(WaitForCommand("+qt"));
-    WaitUntil([&] { return form->Worker()->CurrentOperation() == OpIdle; });
-    form->formCommon->btnStop->click();
+    ASSERT_TRUE(WaitUntil([&] { return page->btnStop->isEnabled(); }));
+    page->btnStop->click();
     EXPECT_TRUE(WaitUntil(
         [&] { return panel->WithState([](const sim::PanelState& s) { return s.stopCount >= 2; }); }));
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.lampTestCount; }), 1);
@@ -274,9 +276,12 @@ TEST_F(MainWindow, RebootButtonReconnects) {
     ModalScript script;
     script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
                 [](QWidget* modal) { static_cast<TdlgConnect*>(modal)->OKBtn->click(); });
-    form->formCommon->btnReboot->click();
+    TModem* before = form->Worker();
+    form->PageAs<TformCommon>(TPageId::Common)->btnReboot->click();
+    // The window goes on while the worker ends; then it connects anew.
+    ASSERT_TRUE(
+        WaitUntil([&] { return script.Finished() && form->Connected() && form->Worker() != before; }));
     EXPECT_FALSE(script.TimedOut());
-    EXPECT_TRUE(form->Connected());
     ExpectConnectedState(*form, true);
     // The reboot command, then the one every ending worker sends.
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.rebootCount; }), 2);
@@ -285,15 +290,15 @@ TEST_F(MainWindow, RebootButtonReconnects) {
 }
 
 TEST_F(MainWindow, CommandsWithoutAWorkerDoNothing) {
-    form->ShowPage(form->formHistory);
+    form->ShowPage(form->PageAs<TformHistory>(TPageId::History));
     form->tbtnReadClick();
     form->tbtnWriteClick();
     form->tbtnReadAllClick();
-    form->formCommon->btnStop->click();
+    form->PageAs<TformCommon>(TPageId::Common)->btnStop->click();
     form->tbtnCalcelClick();
     Pump(100);
     EXPECT_TRUE(panel->ReceivedBytes().empty());
-    EXPECT_EQ(form->ShownPage(), form->formHistory);
+    EXPECT_EQ(form->ShownPage(), form->PageAs<TformHistory>(TPageId::History));
 }
 
 TEST_F(MainWindow, MasterKeyFieldAlwaysHoldsFourDigits) {
@@ -338,20 +343,20 @@ TEST_F(MainWindow, LogIsSavedInTheAnsiCodePageWithWindowsLineEnds) {
 }
 
 TEST_F(MainWindow, DefaultsOfThisPageRestoreTheCommonPage) {
-    form->formCommon->etO->setText("1234");
-    form->formCommon->rbAlarmBtnOff->click();
-    form->formCommon->cbSyr->setChecked(true);
-    form->ShowPage(form->formCommon);
+    form->PageAs<TformCommon>(TPageId::Common)->etO->setText("1234");
+    form->PageAs<TformCommon>(TPageId::Common)->rbAlarmBtnOff->click();
+    form->PageAs<TformCommon>(TPageId::Common)->cbSyr->setChecked(true);
+    form->ShowPage(form->PageAs<TformCommon>(TPageId::Common));
     form->N1Click();
-    EXPECT_EQ(form->formCommon->etO->text(), "0050");
-    EXPECT_EQ(form->formCommon->meMasterKey->text(), "6183");
-    EXPECT_TRUE(form->formCommon->rbAlarmBtnOn->isChecked());
-    EXPECT_FALSE(form->formCommon->cbSyr->isChecked());
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->meMasterKey->text(), "6183");
+    EXPECT_TRUE(form->PageAs<TformCommon>(TPageId::Common)->rbAlarmBtnOn->isChecked());
+    EXPECT_FALSE(form->PageAs<TformCommon>(TPageId::Common)->cbSyr->isChecked());
     EXPECT_TRUE(panel->ReceivedBytes().empty()); // nothing goes to the panel
 }
 
 TEST_F(MainWindow, LockedMenusKeepTheirEntriesFromActing) {
-    form->formCommon->etO->setText("1234");
+    form->PageAs<TformCommon>(TPageId::Common)->etO->setText("1234");
     form->N2->setEnabled(true);      // as while connected
     form->SetCommandsEnabled(false); // as while an operation runs
     bool dialogShown = false;
@@ -366,8 +371,8 @@ TEST_F(MainWindow, LockedMenusKeepTheirEntriesFromActing) {
         entry->trigger(); // what a short-cut does
     Pump(100);
     EXPECT_FALSE(dialogShown);
-    EXPECT_EQ(form->formCommon->etO->text(), "1234"); // all defaults did not run
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "1234"); // all defaults did not run
     form->SetCommandsEnabled(true);
     form->N2->trigger();
-    EXPECT_EQ(form->formCommon->etO->text(), "0050");
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
 }

@@ -55,7 +55,7 @@ TEST_F(Orchestration, ReadAllShowsEveryPageInTurnAndEndsOnTheCommonPage) {
     EXPECT_EQ(boxText, "Чтение всех параметров завершено!");
     // The walk starts on the node already selected, so the first change is to node 1.
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
-    EXPECT_EQ(form->ShownPage(), form->formCommon);
+    EXPECT_EQ(form->ShownPage(), form->PageAs<TformCommon>(TPageId::Common));
     EXPECT_EQ(form->tv1->currentItem()->text(0), "Общие настройки");
     EXPECT_TRUE(form->tv1->isEnabled());
     EXPECT_TRUE(form->tbtnRead->isEnabled());
@@ -92,7 +92,7 @@ TEST_F(Orchestration, CancelStopsAWalkWithoutTheMessageBox) {
     Pump(300);
     EXPECT_FALSE(boxShown);
     EXPECT_TRUE(visited.empty()); // the walk stopped on its first page
-    EXPECT_EQ(form->ShownPage(), form->formCommon);
+    EXPECT_EQ(form->ShownPage(), form->PageAs<TformCommon>(TPageId::Common));
     EXPECT_TRUE(form->tv1->isEnabled());
     EXPECT_TRUE(form->tbtnReadAll->isEnabled());
     for (const std::string& command : Commands())
@@ -100,7 +100,7 @@ TEST_F(Orchestration, CancelStopsAWalkWithoutTheMessageBox) {
 }
 
 TEST_F(Orchestration, WritePageOnTheHistoryPageSendsNothing) {
-    form->ShowPage(form->formHistory);
+    form->ShowPage(form->PageAs<TformHistory>(TPageId::History));
     panel->ClearReceived();
     EnableChanges changes;
     form->tv1->installEventFilter(&changes);
@@ -113,10 +113,11 @@ TEST_F(Orchestration, WritePageOnTheHistoryPageSendsNothing) {
 }
 
 TEST_F(Orchestration, ReadPageClearsTheShownPageFirst) {
-    form->formCommon->etTime->setText("stale");
+    form->PageAs<TformCommon>(TPageId::Common)->etTime->setText("stale");
     panel->SetFault("+AC", sim::Fault::Trickle);
     form->tbtnReadClick();
-    EXPECT_EQ(form->formCommon->etTime->text(), ""); // the clear rule ran before the read
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etTime->text(),
+              ""); // the clear rule ran before the read
     form->tbtnCalcelClick();
     WaitForIdle();
 }

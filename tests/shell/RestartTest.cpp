@@ -35,7 +35,7 @@ void ExpectEditedCommonPage(TformCommon& page) {
 } // namespace
 
 TEST_F(Settings, EverythingComesBackAfterARestart) {
-    EditCommonPage(*form->formCommon);
+    EditCommonPage(*form->PageAs<TformCommon>(TPageId::Common));
     form->ConnectDialog().ComPorts->setEditText("/dev/ttyS3");
     form->ConnectDialog().meMasterKey->setText("4321");
     form->setGeometry(120, 90, 900, 650);
@@ -53,22 +53,22 @@ TEST_F(Settings, EverythingComesBackAfterARestart) {
         << text.constData();
 
     OpenWindow();
-    ExpectEditedCommonPage(*form->formCommon);
+    ExpectEditedCommonPage(*form->PageAs<TformCommon>(TPageId::Common));
     EXPECT_EQ(form->ConnectDialog().ComPorts->currentText(), "/dev/ttyS3");
     EXPECT_EQ(form->ConnectDialog().meMasterKey->text(), "4321");
     EXPECT_EQ(form->geometry(), geometry);
 }
 
 TEST_F(Settings, SaveAndLoadCommandsCarryTheCommonPage) {
-    EditCommonPage(*form->formCommon);
+    EditCommonPage(*form->PageAs<TformCommon>(TPageId::Common));
     const QString path = dir.filePath("objekt.ini");
     ASSERT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
     form->N2Click(); // all defaults
-    EXPECT_EQ(form->formCommon->etO->text(), "0050");
-    EXPECT_TRUE(form->formCommon->rbAlarmBtnOn->isChecked());
-    EXPECT_FALSE(form->formCommon->cbSyr->isChecked());
+    EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
+    EXPECT_TRUE(form->PageAs<TformCommon>(TPageId::Common)->rbAlarmBtnOn->isChecked());
+    EXPECT_FALSE(form->PageAs<TformCommon>(TPageId::Common)->cbSyr->isChecked());
     ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
-    ExpectEditedCommonPage(*form->formCommon);
+    ExpectEditedCommonPage(*form->PageAs<TformCommon>(TPageId::Common));
 }
 
 TEST_F(Settings, MissingCatalogueIsReportedOnceAndTheToolStarts) {

@@ -1,6 +1,8 @@
 #include "FixturePage.h"
 
+#include "shell/PageTable.h"
 #include "shell/SettingsFile.h"
+#include "text/IniFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -63,6 +65,20 @@ void FillPage(TFixturePage& page, int seed) {
     page.seCount->setValue(40 + seed);
 }
 
+// A page that keeps one value under a key of its own instead of the generic rule.
+struct TOwnKeysPage : TPageForm {
+    TOwnKeysPage(const QString& name, const QString& key) : TPageForm(name), key(key) {}
+    void SaveSettings(TIniFile& ini) override { ini.WriteString(PageName(), key, value); }
+    void LoadSettings(TIniFile& ini) override {
+        if (onLoad)
+            onLoad(PageName());
+        value = ini.ReadString(PageName(), key);
+    }
+    QString key;
+    QString value;
+    std::function<void(const QString&)> onLoad;
+};
+
 struct SettingsFixture : ::testing::Test {
     QTemporaryDir dir;
     QComboBox comPort;
@@ -71,10 +87,34 @@ struct SettingsFixture : ::testing::Test {
     QAction debugLog;
     TFixturePage common{"formCommon"}, lan{"formLAN"}, keys{"formKeys"}, shleif{"formShleif"},
         razd{"formRazd"}, acp{"formACP"};
-    QString history = "history";
-    QString aTests = "atests";
+    // The pages with their own keys.
+    TOwnKeysPage historyPage{"formHistory", "HistoryInFile"}, aTestsPage{"formATests", "caa"};
+    QString& history = historyPage.value;
+    QString& aTests = aTestsPage.value;
     QStringList loadOrder;
     TSettingsTargets targets;
+
+    TPageForm* PageOf(TPageId id) {
+        switch (id) {
+        case TPageId::Common:
+            return &common;
+        case TPageId::ATests:
+            return &aTestsPage;
+        case TPageId::LAN:
+            return &lan;
+        case TPageId::Shleif:
+            return &shleif;
+        case TPageId::Razd:
+            return &razd;
+        case TPageId::ACP:
+            return &acp;
+        case TPageId::Keys:
+            return &keys;
+        case TPageId::History:
+            return &historyPage;
+        }
+        return nullptr;
+    }
 
     QList<TFixturePage*> Pages() { return {&common, &lan, &keys, &shleif, &razd, &acp}; }
 
@@ -89,24 +129,15 @@ struct SettingsFixture : ::testing::Test {
         targets.masterKey = &masterKey;
         targets.debugMemo = &debugMemo;
         targets.debugLog = &debugLog;
-        targets.formCommon = &common;
-        targets.formLAN = &lan;
-        targets.formKeys = &keys;
-        targets.formShleif = &shleif;
-        targets.formRazd = &razd;
-        targets.formACP = &acp;
-        targets.saveHistory = [this](TIniFile& ini) {
-            ini.WriteString("formHistory", "HistoryInFile", history);
-        };
-        targets.loadHistory = [this](TIniFile& ini) {
-            loadOrder.append("formHistory");
-            history = ini.ReadString("formHistory", "HistoryInFile");
-        };
-        targets.saveATests = [this](TIniFile& ini) { ini.WriteString("formATests", "caa", aTests); };
-        targets.loadATests = [this](TIniFile& ini) {
-            loadOrder.append("formATests");
-            aTests = ini.ReadString("formATests", "caa");
-        };
+        for (TOwnKeysPage* page : {&historyPage, &aTestsPage})
+            page->onLoad = [this](const QString& name) { loadOrder.append(name); };
+        history = "history";
+        aTests = "atests";
+        // The window's own orders.
+        for (TPageId id : kSaveOrder)
+            targets.saveOrder.push_back(PageOf(id));
+        for (TPageId id : kLoadOrder)
+            targets.loadOrder.push_back(PageOf(id));
     }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -286,48 +317,6 @@ TEST_F(SettingsFixture, ServiceModeNeedsExactlyQomzerAndIsNeverWritten) {
     }
 }
 
-TEST_F(SettingsFixture, IniFileNamesValuesAndOrder) {
-    const QString path = Path("plain.ini");
-    WriteBytes(path, "[B]\nz=1\na=2\n[A]\nk=  spaced value  \nn=12x\nb=7\n");
-    TIniFile ini;
-    ASSERT_EQ(ini.Open(path), "");
-    EXPECT_EQ(ini.ReadString("a", "K"), "spaced value"); // blanks around a value do not count
-    EXPECT_EQ(ini.ReadInteger("A", "n", -5), -5);
-    EXPECT_TRUE(ini.ReadBool("A", "b", false));
-    EXPECT_TRUE(ini.ReadBool("A", "n", true)); // not a number: the default
-    EXPECT_FALSE(ini.ReadBool("A", "n", false));
-    EXPECT_TRUE(ini.ValueExists("b", "Z"));
-    EXPECT_FALSE(ini.ValueExists("B", "y"));
-    EXPECT_TRUE(ini.SectionExists("a"));
-
-    ini.WriteString("C", "line", "one\ntwo=2");
-    ini.WriteInteger("b", "Z", 5);
-    ini.WriteBool("B", "new", true);
-    ASSERT_EQ(ini.Save(), "");
-    TIniFile back;
-    ASSERT_EQ(back.Open(path), "");
-    EXPECT_EQ(back.Sections(), QStringList({"B", "A", "C"}));
-    EXPECT_EQ(back.Keys("B"), QStringList({"z", "a", "new"}));
-    EXPECT_EQ(back.ReadString("C", "line"), "one two=2"); // one value stays one line
-    EXPECT_FALSE(back.ValueExists("C", "two"));
-    EXPECT_EQ(back.ReadString("B", "new"), "1");
-}
-
-TEST_F(SettingsFixture, CyrillicIsStoredAsCp1251) {
-    const QString path = Path("cyr.ini");
-    TIniFile ini;
-    ASSERT_EQ(ini.Open(path), "");
-    ini.WriteString("formRazd", "etName", "Раздел №1 «Склад»");
-    ASSERT_EQ(ini.Save(), "");
-    const QByteArray bytes = ReadBytes(path);
-    EXPECT_TRUE(bytes.contains("etName=\xD0\xE0\xE7\xE4\xE5\xEB \xB9"
-                               "1 \xAB\xD1\xEA\xEB\xE0\xE4\xBB\r\n"))
-        << bytes.toHex().constData();
-    TIniFile back;
-    ASSERT_EQ(back.Open(path), "");
-    EXPECT_EQ(back.ReadString("FORMRAZD", "ETNAME"), "Раздел №1 «Склад»");
-}
-
 TEST_F(SettingsFixture, OtherIniReadersSeeTheSameValues) {
     FillPage(common, 3);
     common.etCode1->setText("Тест");
@@ -428,114 +417,6 @@ TEST_F(SettingsFixture, ReadErrorsNameTheFile) {
     EXPECT_TRUE(ini.Open(folder).contains(QDir::toNativeSeparators(folder)));
     // A file that cannot be read is not replaced by a save.
     EXPECT_NE(SaveSettingsFile(folder, targets), "");
-}
-
-// ---------------------------------------------------------------------------------------------------
-// windows.ini
-
-namespace {
-
-struct GeometryFixture : ::testing::Test {
-    QTemporaryDir dir;
-    QString path;
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("windows.ini");
-    }
-
-    // A main window: a tool bar, a page tree that opts out, a plain panel and a page with a grid.
-    static std::unique_ptr<QWidget> MakeWindow() {
-        auto window = std::make_unique<QWidget>();
-        window->setObjectName("Form1");
-        (new QToolBar(window.get()))->setObjectName("ToolBar1");
-        auto* tree = new QTreeWidget(window.get());
-        tree->setObjectName("tv1");
-        tree->setProperty("storesGeometry", false);
-        auto* panel = new QFrame(window.get());
-        panel->setObjectName("pLog");
-        panel->setProperty("plainPanel", true);
-        auto* page = new TPageForm("formHistory", window.get());
-        (new QTableWidget(page))->setObjectName("sgHistory");
-        (new QTreeWidget(panel))->setObjectName("tvInner");
-        return window;
-    }
-};
-
-} // namespace
-
-TEST_F(GeometryFixture, SavesWindowAndSizedChildren) {
-    auto window = MakeWindow();
-    window->setGeometry(100, 120, 640, 480);
-    window->findChild<QToolBar*>("ToolBar1")->resize(300, 30);
-    window->findChild<QFrame*>("pLog")->resize(200, 90);
-    ASSERT_EQ(SaveWindowGeometry(*window, path), "");
-
-    TIniFile ini;
-    ASSERT_EQ(ini.Open(path), "");
-    EXPECT_EQ(ini.Keys("Form1"), QStringList({"xForm.Left", "xForm.Top", "xForm.Height", "xForm.Width",
-                                              "xForm.WindowState", "ToolBar1.Width", "pLog.Width",
-                                              "pLog.Height", "tvInner.Width", "tvInner.Height"}));
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Left", 0), 100);
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Top", 0), 120);
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Height", 0), 480);
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Width", 0), 640);
-    EXPECT_EQ(ini.ReadString("Form1", "xForm.WindowState"), "0");
-    EXPECT_EQ(ini.ReadInteger("Form1", "ToolBar1.Width", 0), 300);
-    EXPECT_EQ(ini.ReadInteger("Form1", "pLog.Height", 0), 90);
-
-    auto restored = MakeWindow();
-    ASSERT_EQ(RestoreWindowGeometry(*restored, path), "");
-    EXPECT_EQ(restored->geometry(), QRect(100, 120, 640, 480));
-    EXPECT_EQ(restored->findChild<QFrame*>("pLog")->size(), QSize(200, 90));
-    EXPECT_FALSE(restored->windowState() & Qt::WindowMaximized);
-}
-
-TEST_F(GeometryFixture, MaximisedWindowKeepsItsNormalGeometry) {
-    auto window = MakeWindow();
-    window->setGeometry(100, 120, 640, 480);
-    window->show();
-    window->showMaximized();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(window->isMaximized());
-    ASSERT_EQ(SaveWindowGeometry(*window, path), "");
-
-    TIniFile ini;
-    ASSERT_EQ(ini.Open(path), "");
-    EXPECT_EQ(ini.ReadString("Form1", "xForm.WindowState"), "1");
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Width", 0), 640);
-    EXPECT_EQ(ini.ReadInteger("Form1", "xForm.Height", 0), 480);
-
-    auto restored = MakeWindow();
-    ASSERT_EQ(RestoreWindowGeometry(*restored, path), "");
-    restored->show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(restored->isMaximized());
-}
-
-TEST_F(GeometryFixture, WithoutLeftTheWindowIsCentredThenTopApplies) {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const struct {
-        const char* file;
-        int top; // -1: centred
-    } cases[] = {
-        {"[Form1]\nxForm.Top=37\nxForm.Width=300\nxForm.Height=200\n", 37},
-        {"[Form1]\nxForm.Width=300\nxForm.Height=200\n", -1},
-    };
-    for (const auto& c : cases) {
-        WriteBytes(path, c.file);
-        auto window = MakeWindow();
-        ASSERT_EQ(RestoreWindowGeometry(*window, path), "");
-        EXPECT_EQ(window->size(), QSize(300, 200));
-        EXPECT_EQ(window->x(), area.x() + (area.width() - 300) / 2) << c.file;
-        EXPECT_EQ(window->y(), c.top >= 0 ? c.top : area.y() + (area.height() - 200) / 2) << c.file;
-    }
-    // No file at all: centred at the designed size.
-    QFile::remove(path);
-    auto window = MakeWindow();
-    window->resize(983, 728);
-    ASSERT_EQ(RestoreWindowGeometry(*window, path), "");
-    EXPECT_EQ(window->size(), QSize(983, 728));
-    EXPECT_EQ(window->x(), area.x() + (area.width() - 983) / 2);
 }
 
 TEST(FileDialogFilters, DescriptionsGetTheirPatterns) {

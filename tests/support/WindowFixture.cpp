@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 ModalScript::ModalScript(int timeoutMs)
     : m_timeoutMs(timeoutMs), m_timer(std::make_unique<QTimer>()),
@@ -48,18 +49,26 @@ void ModalScript::Poll() {
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    // Sleeps in the event loop between checks instead of spinning.
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 void Pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(ms);
+}
+
+TTimings ShortTimings() {
+    TTimings timings;
+    timings.requestTimeoutMs = 500;
+    timings.loginTimeoutMs = 300;
+    timings.versionTimeoutMs = 150;
+    timings.afterConnectMs = 10;
+    timings.startReplyMs = 200;
+    timings.lampTestMs = 200;
+    timings.eraseTimeoutMs = 300;
+    timings.livePollPeriodMs = 300;
+    timings.reconnectAfterUpdateMs = 10;
+    return timings;
 }
 
 void WindowFixture::SetUp() {
@@ -78,6 +87,7 @@ void WindowFixture::OpenWindow() {
     TForm1::TOptions options;
     options.appDir = dir.path() + QLatin1Char('/');
     options.connectOnFirstShow = false;
+    options.timings = ShortTimings();
     form = std::make_unique<TForm1>(options);
 }
 
@@ -120,7 +130,8 @@ void WindowFixture::RunOperation(std::uint8_t code, int timeoutMs) {
 void WindowFixture::WaitForIdle(int timeoutMs) {
     EXPECT_TRUE(WaitUntil([&] { return !form->Worker() || form->Worker()->CurrentOperation() == OpIdle; },
                           timeoutMs));
-    Pump(150);
+    // Then until everything the operation posted has been applied.
+    EXPECT_TRUE(WaitUntil([&] { return form->Queue().PeekKind() == 0; }, timeoutMs));
 }
 
 std::vector<std::string> WindowFixture::Commands() const {

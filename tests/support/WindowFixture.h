@@ -41,10 +41,13 @@ class ModalScript {
     std::unique_ptr<class QElapsedTimer> m_clock;
 };
 
-// Pumps events until done() holds or the time runs out; returns done().
+// Serves the event loop, sleeping between checks, until done() holds or the time runs out; returns
+// done().
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-// Pumps events for a while (lets the 50 ms tick drain what was posted).
+// Serves the event loop for a while: for checks that something does not happen.
 void Pump(int ms);
+// The panel's timings shortened for tests: a silent panel is still waited out, only sooner.
+TTimings ShortTimings();
 
 // A main window on a folder of its own (current.ini, windows.ini, Messages.txt) and a simulated
 // panel on a pty.

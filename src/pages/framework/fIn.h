@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -18,8 +20,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TDevOrvel;
 class TIniFile;
 class TMaskEdit;
+struct TPageRoutines;
 
 // Where a page builder puts a new control: a parent widget, a layout (the control becomes a child of
 // the layout's widget), or a cell of a grid layout. A layout must already belong to a widget.
@@ -42,10 +46,19 @@ class TPlace {
     int m_columnSpan = 1;
 };
 
+// What a page may ask of the main window; the window hands every page these after creating it.
+struct TPageActions {
+    std::function<void(std::uint8_t code)> requestOperation; // nothing happens without a worker
+    std::function<void()> rebootAndReconnect;
+};
+
 // Base of every settings page. A page's fields are its controls: each has objectName = its control
 // name and toolTip = its Hint (the factory default). The page keeps the controls it owns in creation
 // order; every page rule walks that list. The page's name (its settings-file section) is its
 // objectName, and the property "settingsPage" tells the update queue that this widget is a page.
+//
+// The window treats every page alike through the virtual hooks below; a page that needs more than
+// the framework's rule overrides its hook, so the window never asks which page it holds.
 //
 // Rules run on program changes the way the panel's values do, so pages connect their own rules to:
 // edit boxes and masked edits - textChanged; check boxes - toggled; radio buttons - clicked (a
@@ -56,6 +69,28 @@ class TPageForm : public QWidget {
     explicit TPageForm(const QString& name, QWidget* parent = nullptr);
 
     QString PageName() const { return objectName(); }
+
+    // Before a read of this page alone: the clear rule.
+    virtual void PrepareForRead();
+    // Before a read-all, for every page: nothing unless the page says so.
+    virtual void PrepareForReadAll() {}
+    // Before a write of this page alone: the mark reset rule.
+    virtual void PrepareForWrite();
+    // Before a write-all, for every page: nothing unless the page says so.
+    virtual void PrepareForWriteAll() {}
+    // "Настройки по умолчанию": the item-index rule.
+    virtual void RestoreDefaults();
+    // The page's part of a settings file: the generic store rule.
+    virtual void SaveSettings(TIniFile& ini);
+    virtual void LoadSettings(TIniFile& ini);
+    // Registers the page's panel routines with the protocol object (main thread, at start-up).
+    virtual void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines);
+    // Controls of the page that an operation locks while it runs, besides the window's own.
+    virtual QList<QWidget*> OperationLockedControls() const { return {}; }
+    // A connection was made (true) or has ended (false).
+    virtual void ConnectionChanged(bool connected);
+
+    void SetActions(TPageActions actions) { m_actions = std::move(actions); }
 
     // Registers a control the page owns: objectName := name, toolTip := hint, appended to the list.
     template <class T> T* Own(T* control, const QString& name, const QString& hint = {}) {
@@ -90,10 +125,16 @@ class TPageForm : public QWidget {
                            const QString& hint = {});
     QGroupBox* AddGroupBox(const TPlace& place, const QString& name, const QString& caption);
 
+  protected:
+    // Asks the window for an operation; nothing happens without a worker.
+    void RequestOperation(std::uint8_t code) const;
+    const TPageActions& Actions() const { return m_actions; }
+
   private:
     QWidget* ParentFor(const TPlace& place);
 
     QList<QPointer<QWidget>> m_controls;
+    TPageActions m_actions;
 };
 
 QWidget* FindField(const TPageForm& page, QStringView name);
@@ -110,6 +151,15 @@ class TformIncl : public TPageForm {
     virtual void LoadFromIni(TIniFile& ini);
     virtual void SaveToIni(TIniFile& ini);
     virtual void SetDefaults();
+
+    // The window's hooks mapped onto the five operations: a read clears with the framework's rule
+    // and then the page's ClearFields; defaults are SetDefaults; the file goes through
+    // SaveToIni / LoadFromIni.
+    void PrepareForRead() override;
+    void PrepareForWrite() override;
+    void RestoreDefaults() override;
+    void SaveSettings(TIniFile& ini) override { SaveToIni(ini); }
+    void LoadSettings(TIniFile& ini) override { LoadFromIni(ini); }
 };
 
 // Before a read: labels back to the normal colour, edit boxes emptied, check boxes cleared.
@@ -124,6 +174,7 @@ void ApplyHintDefaults(TPageForm& page);
 // "true" / "false" in any letter case, or a whole number (0 false, any other true); otherwise none.
 std::optional<bool> HintAsBool(QStringView hint);
 
-// Selects or clears a radio button as a program change does: becoming selected runs its click rule
-// (also while it is disabled); clearing leaves its group with no selection.
-void SetRadioSelected(QRadioButton* radio, bool selected);
+// The generic store rule: section = page name, key = control name, value by control kind.
+void SaveControls(const TPageForm& page, TIniFile& ini);
+// Applies the file to the page as program changes, with each kind's rule for an absent key.
+void LoadControls(TPageForm& page, TIniFile& ini);

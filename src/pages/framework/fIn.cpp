@@ -1,8 +1,8 @@
-#include "shell/fIn.h"
+#include "pages/framework/fIn.h"
 
-#include "shell/SettingsFile.h"
-#include "ui_queue/OutElement.h"
+#include "text/IniFile.h"
 #include "ui_queue/StatusColour.h"
+#include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
 
 #include <QButtonGroup>
@@ -125,6 +125,29 @@ QGroupBox* TPageForm::AddGroupBox(const TPlace& place, const QString& name, cons
     return box;
 }
 
+void TPageForm::PrepareForRead() {
+    ApplyClearRule(*this);
+}
+void TPageForm::PrepareForWrite() {
+    ApplyMarkReset(*this);
+}
+void TPageForm::RestoreDefaults() {
+    ApplyHintDefaults(*this);
+}
+void TPageForm::SaveSettings(TIniFile& ini) {
+    SaveControls(*this, ini);
+}
+void TPageForm::LoadSettings(TIniFile& ini) {
+    LoadControls(*this, ini);
+}
+void TPageForm::RegisterRoutines(TDevOrvel&, TPageRoutines&) {}
+void TPageForm::ConnectionChanged(bool) {}
+
+void TPageForm::RequestOperation(std::uint8_t code) const {
+    if (m_actions.requestOperation)
+        m_actions.requestOperation(code);
+}
+
 void TformIncl::ClearFields() {
     ApplyClearRule(*this);
 }
@@ -140,6 +163,16 @@ void TformIncl::SaveToIni(TIniFile& ini) {
 void TformIncl::SetDefaults() {
     ApplyItemTextDefaults(*this);
 }
+void TformIncl::PrepareForRead() {
+    ApplyClearRule(*this);
+    ClearFields();
+}
+void TformIncl::PrepareForWrite() {
+    ResetMarks();
+}
+void TformIncl::RestoreDefaults() {
+    SetDefaults();
+}
 
 std::optional<bool> HintAsBool(QStringView hint) {
     if (hint.compare(u"true", Qt::CaseInsensitive) == 0)
@@ -153,52 +186,29 @@ std::optional<bool> HintAsBool(QStringView hint) {
     return std::nullopt;
 }
 
-void SetRadioSelected(QRadioButton* radio, bool selected) {
-    if (!radio || radio->isChecked() == selected)
-        return;
-    if (selected) {
-        ClickEvenIfDisabled(radio);
-        return;
-    }
-    // An exclusive group refuses to clear its checked button; lift the exclusion for the change.
-    QButtonGroup* group = radio->group();
-    const bool groupExclusive = group && group->exclusive();
-    const bool autoExclusive = radio->autoExclusive();
-    if (groupExclusive)
-        group->setExclusive(false);
-    radio->setAutoExclusive(false);
-    radio->setChecked(false);
-    radio->setAutoExclusive(autoExclusive);
-    if (groupExclusive)
-        group->setExclusive(true);
-}
-
-namespace {
-
-void SetMaskText(TMaskEdit* edit, const QString& text) {
-    edit->SetEditText(text);
-}
-
-void SetComboIndex(QComboBox* combo, qlonglong index) {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? int(index) : -1);
-}
-
-} // namespace
-
 void ApplyClearRule(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
-        if (qobject_cast<QLabel*>(control))
+        switch (FieldKindOf(control)) {
+        case TFieldKind::Label:
+        case TFieldKind::Panel:
             SetStatusColour(control, QColor());
-        else if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !qobject_cast<TMaskEdit*>(edit))
-            edit->clear();
-        else if (auto* check = qobject_cast<QCheckBox*>(control))
-            check->setChecked(false);
+            break;
+        case TFieldKind::Edit:
+            static_cast<QLineEdit*>(control)->clear();
+            break;
+        case TFieldKind::CheckBox:
+            static_cast<QCheckBox*>(control)->setChecked(false);
+            break;
+        default:
+            break;
+        }
     }
 }
 
 void ApplyMarkReset(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
-        if (qobject_cast<QLabel*>(control))
+        const TFieldKind kind = FieldKindOf(control);
+        if (kind == TFieldKind::Label || kind == TFieldKind::Panel)
             SetStatusColour(control, QColor());
     }
 }
@@ -206,23 +216,26 @@ void ApplyMarkReset(TPageForm& page) {
 void ApplyItemTextDefaults(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
         const QString hint = control->toolTip();
-        if (auto* mask = qobject_cast<TMaskEdit*>(control)) {
-            SetMaskText(mask, hint);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(hint);
-        } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        switch (FieldKindOf(control)) {
+        case TFieldKind::MaskEdit:
+        case TFieldKind::Edit:
+            SetFieldText(control, hint);
+            break;
+        case TFieldKind::CheckBox:
             if (const auto ticked = HintAsBool(hint))
-                check->setChecked(*ticked);
-        } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+                static_cast<QCheckBox*>(control)->setChecked(*ticked);
+            break;
+        case TFieldKind::RadioButton:
             if (const auto selected = HintAsBool(hint))
-                SetRadioSelected(radio, *selected);
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            int found = -1;
-            for (int i = 0; i < combo->count() && found < 0; ++i) {
-                if (combo->itemText(i).compare(hint, Qt::CaseInsensitive) == 0)
-                    found = i;
-            }
-            combo->setCurrentIndex(found);
+                SetRadioSelected(static_cast<QRadioButton*>(control), *selected);
+            break;
+        case TFieldKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(control);
+            combo->setCurrentIndex(combo->findText(hint, Qt::MatchFixedString)); // letter case ignored
+            break;
+        }
+        default:
+            break;
         }
     }
 }
@@ -230,19 +243,93 @@ void ApplyItemTextDefaults(TPageForm& page) {
 void ApplyHintDefaults(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
         const QString hint = control->toolTip();
-        if (auto* mask = qobject_cast<TMaskEdit*>(control)) {
-            SetMaskText(mask, hint);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            edit->setText(hint);
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        switch (FieldKindOf(control)) {
+        case TFieldKind::MaskEdit:
+        case TFieldKind::Edit:
+            SetFieldText(control, hint);
+            break;
+        case TFieldKind::ComboBox: {
             bool ok = false;
             const qlonglong index = hint.toLongLong(&ok, 10);
             if (ok)
-                SetComboIndex(combo, index);
-        } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-            check->setChecked(hint.toLower() == u"true");
-        } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-            SetRadioSelected(radio, hint.toLower() == u"true");
+                SetComboIndexOrNone(static_cast<QComboBox*>(control), index);
+            break;
+        }
+        case TFieldKind::CheckBox:
+            static_cast<QCheckBox*>(control)->setChecked(hint.toLower() == u"true");
+            break;
+        case TFieldKind::RadioButton:
+            SetRadioSelected(static_cast<QRadioButton*>(control), hint.toLower() == u"true");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---- The generic store rule -------------------------------------------------------------------
+
+void SaveControls(const TPageForm& page, TIniFile& ini) {
+    const QString section = page.PageName();
+    for (QWidget* control : page.Controls()) {
+        const QString key = control->objectName();
+        switch (FieldKindOf(control)) {
+        case TFieldKind::MaskEdit:
+        case TFieldKind::Edit:
+        case TFieldKind::SpinEdit:
+            ini.WriteString(section, key, FieldText(control));
+            break;
+        case TFieldKind::CheckBox:
+        case TFieldKind::RadioButton:
+            ini.WriteBool(section, key, static_cast<QAbstractButton*>(control)->isChecked());
+            break;
+        case TFieldKind::ComboBox:
+            ini.WriteInteger(section, key, static_cast<QComboBox*>(control)->currentIndex());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void LoadControls(TPageForm& page, TIniFile& ini) {
+    const QString section = page.PageName();
+    for (QWidget* control : page.Controls()) {
+        const QString key = control->objectName();
+        const bool present = ini.ValueExists(section, key);
+        switch (FieldKindOf(control)) {
+        case TFieldKind::MaskEdit:
+            if (present)
+                SetFieldText(control, ini.ReadString(section, key));
+            break;
+        case TFieldKind::Edit:
+            SetFieldText(control, present ? ini.ReadString(section, key) : control->toolTip());
+            break;
+        case TFieldKind::SpinEdit: {
+            auto* spin = static_cast<QSpinBox*>(control);
+            const QString value = ini.ReadString(section, key);
+            // The spin box's own editor takes the text as typed; interpretText makes it the value.
+            if (!value.isEmpty()) {
+                if (auto* editor = spin->findChild<QLineEdit*>()) {
+                    editor->setText(value);
+                    spin->interpretText();
+                }
+            }
+            break;
+        }
+        case TFieldKind::CheckBox:
+            static_cast<QCheckBox*>(control)->setChecked(ini.ReadBool(section, key, false));
+            break;
+        case TFieldKind::RadioButton: {
+            const bool byHint = HintAsBool(control->toolTip()).value_or(false);
+            SetRadioSelected(static_cast<QRadioButton*>(control), ini.ReadBool(section, key, byHint));
+            break;
+        }
+        case TFieldKind::ComboBox:
+            SetComboIndexOrNone(static_cast<QComboBox*>(control), ini.ReadInteger(section, key, 0));
+            break;
+        default:
+            break;
         }
     }
 }

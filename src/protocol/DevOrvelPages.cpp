@@ -1,0 +1,106 @@
+#include "protocol/DevOrvel.h"
+
+#include "ui_queue/OutArray.h"
+
+namespace {
+
+const QString kEquals81 = QString(81, QLatin1Char('='));
+
+} // namespace
+
+void TDevOrvel::RegisterPage(TPageRoutines routines) {
+    m_pages.push_back(std::move(routines));
+}
+
+const TPageRoutines* TDevOrvel::RoutinesOf(QWidget* page) const {
+    for (const TPageRoutines& routines : m_pages) {
+        if (routines.page == page)
+            return &routines;
+    }
+    return nullptr;
+}
+
+const TPageRoutines* TDevOrvel::LivePage() const {
+    for (const TPageRoutines& routines : m_pages) {
+        if (routines.liveReadings)
+            return &routines;
+    }
+    return nullptr;
+}
+
+void TDevOrvel::LogHidden(const QString& text) {
+    m_queue.PostLog(text, false, true);
+}
+
+void TDevOrvel::RunPage(bool write) {
+    Aborted.store(false);
+    const bool bulk = BulkMode.load();
+    if (!bulk)
+        DisableControls();
+    try {
+        if (const TPageRoutines* routines = RoutinesOf(CurrentPage.load())) {
+            for (const TPageStep& step : write ? routines->write : routines->read) {
+                if (Aborted.load() || StopRequested())
+                    break;
+                if (step.outsideBulkOnly && bulk)
+                    continue;
+                if (step.run)
+                    step.run();
+            }
+        }
+    } catch (const std::exception& e) {
+        Log(QStringLiteral(" # !!! ") + QString::fromLocal8Bit(e.what()));
+    }
+    if (!bulk)
+        EnableControls();
+}
+
+void TDevOrvel::ReadPage() {
+    RunPage(false);
+}
+
+void TDevOrvel::WritePage() {
+    RunPage(true);
+}
+
+void TDevOrvel::Walk(bool write) {
+    BulkMode.store(true);
+    DisableControls();
+    Aborted.store(false);
+    LogHidden(QString());
+    LogHidden(kEquals81);
+    LogHidden(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"));
+    bool complete = true;
+    for (int position = 0; position < int(m_pages.size()); ++position) {
+        const TPageRoutines& routines = m_pages[size_t(position)];
+        if (!(write ? routines.inWriteAll : routines.inReadAll))
+            continue;
+        CurrentPage.store(routines.page);
+        m_queue.PostShow(routines.page);
+        m_queue.PostSelectNode(m_links.pageTree, position);
+        RunPage(write);
+        if (StopRequested() || Aborted.load()) {
+            complete = false;
+            break;
+        }
+    }
+    if (complete && !m_pages.empty()) {
+        CurrentPage.store(m_pages.front().page);
+        m_queue.PostShow(m_pages.front().page);
+        m_queue.PostSelectNode(m_links.pageTree, 0);
+        LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
+        LogHidden(kEquals81);
+        m_queue.PostMessageBox(write ? QStringLiteral("Запись всех параметров завершена!")
+                                     : QStringLiteral("Чтение всех параметров завершено!"));
+    }
+    EnableControls();
+    BulkMode.store(false);
+}
+
+void TDevOrvel::ReadAll() {
+    Walk(false);
+}
+
+void TDevOrvel::WriteAll() {
+    Walk(true);
+}

@@ -1,0 +1,247 @@
+#include "protocol/DevOrvel.h"
+
+#include "ui_queue/OutArray.h"
+#include "ui_queue/StatusColour.h"
+#include "ui_queue/Synchronize.h"
+#include "widgets/FieldAccess.h"
+
+namespace {
+
+std::optional<quint16> StrictDecimal(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 0xFFFF)
+        return std::nullopt;
+    return quint16(value);
+}
+
+const QString kOk = QStringLiteral("OK");
+
+} // namespace
+
+QString TrimBlanksAndControls(const QString& text) {
+    const auto blankOrControl = [](QChar c) { return c.unicode() <= 32; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blankOrControl(text[start]))
+        ++start;
+    while (end > start && blankOrControl(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString StripReply(const QString& raw) {
+    qsizetype i = raw.indexOf(kOk, 0, Qt::CaseSensitive);
+    if (i < 0)
+        return {};
+    while (i > 0 && raw[i - 1] == QLatin1Char('\r'))
+        --i;
+    QString s = TrimBlanksAndControls(raw.left(i));
+    for (qsizetype cr = s.indexOf(QLatin1Char('\r')); cr >= 0; cr = s.indexOf(QLatin1Char('\r')))
+        s = s.mid(cr + 1, 255);
+    return s;
+}
+
+QString SpacesToZeros(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return out;
+}
+
+std::optional<TVersionNumbers> ParseVersionNumbers(const QString& version) {
+    const qsizetype dot = version.indexOf(QLatin1Char('.'));
+    const QString majorText = dot >= 0 ? version.mid(dot + 1, 3) : version.left(3);
+    const auto major = StrictDecimal(majorText);
+    const auto minor = StrictDecimal(version.right(3));
+    if (!major || !minor)
+        return std::nullopt;
+    return TVersionNumbers{*major, *minor};
+}
+
+TDevOrvel::TDevOrvel(TOutArray& queue, TSynchronizer& sync, TTimings timings)
+    : m_queue(queue), m_sync(sync), m_timings(timings) {
+    m_lastPoll.start();
+}
+
+bool TDevOrvel::StopRequested() const {
+    TModem* worker = m_worker.load();
+    return !worker || worker->StopRequested();
+}
+
+void TDevOrvel::Synchronize(const std::function<void()>& fn) {
+    m_sync.Synchronize(fn);
+}
+
+QString TDevOrvel::FieldText(QWidget* field) {
+    QString text;
+    Synchronize([&] { text = ::FieldText(field); });
+    return text;
+}
+
+void TDevOrvel::Log(const QString& text) {
+    m_queue.PostLog(text, true, true);
+}
+
+// ---- The exchange -----------------------------------------------------------------------------
+
+TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how) {
+    TExchangeResult result;
+    TModem* worker = m_worker.load();
+    if (!worker || worker->StopRequested())
+        return result;
+    if (how.statusLabel)
+        m_queue.PostColor(how.statusLabel, QColor());
+    const int exchanges = how.separateAttempts ? how.attempts : 1;
+    const int attemptsEach = how.separateAttempts ? 1 : how.attempts;
+    for (int n = 0; n < exchanges && !result.ok && !worker->StopRequested(); ++n) {
+        QString raw;
+        bool found = false;
+        const bool failed = worker->SendCommand(command, raw, how.delayMs, how.log, how.strict,
+                                                how.terminator, how.timeoutMs, attemptsEach, &found);
+        // Also a failed reply is checked, for its link-loss words.
+        result.check = worker->CheckReply(raw);
+        if (failed || !found)
+            continue; // no confirmation without the terminator, strict or not
+        if (result.check == ReplyClean) {
+            result.value = StripReply(raw);
+            result.ok = true;
+        } else if (how.abortOnError) {
+            Aborted.store(true);
+        }
+    }
+    if (how.statusLabel)
+        m_queue.PostColor(how.statusLabel, result.ok ? kStatusBlue : kStatusRed);
+    return result;
+}
+
+TExchange TDevOrvel::StandardRequest() const {
+    TExchange how;
+    how.attempts = m_timings.requestAttempts;
+    how.timeoutMs = m_timings.requestTimeoutMs;
+    how.abortOnError = true;
+    return how;
+}
+
+// ---- Request routines: named sets of the exchange ---------------------------------------------
+
+bool TDevOrvel::Request(const QString& command, QString& reply) {
+    const TExchangeResult result = Exchange(command, StandardRequest());
+    reply = result.value;
+    return result.ok;
+}
+
+bool TDevOrvel::Request(const QString& command, QString& reply, int delayMs, bool log,
+                        const QString& terminator, int timeoutMs, int attempts) {
+    TExchange how = StandardRequest();
+    how.delayMs = delayMs;
+    how.log = log;
+    how.terminator = terminator;
+    how.timeoutMs = timeoutMs;
+    how.attempts = attempts;
+    const TExchangeResult result = Exchange(command, how);
+    reply = result.value;
+    return result.ok;
+}
+
+bool TDevOrvel::RequestShortWait(const QString& command, QString& reply, bool log) {
+    return Request(command, reply, 0, log, kOk, m_timings.shortWaitMs, 1);
+}
+
+bool TDevOrvel::RequestMidWait(const QString& command, QString& reply, bool log) {
+    return Request(command, reply, 0, log, kOk, m_timings.midWaitMs, 1);
+}
+
+bool TDevOrvel::RequestLongWait(const QString& command, QString& reply, bool log) {
+    return Request(command, reply, 0, log, kOk, m_timings.longWaitMs, 1);
+}
+
+QString TDevOrvel::QueryFieldFlag(const QString& command, QWidget* label, QString& reply, bool& failed) {
+    TExchange how = StandardRequest();
+    how.separateAttempts = false;
+    how.abortOnError = false;
+    how.statusLabel = label;
+    const TExchangeResult result = Exchange(command, how);
+    failed = !result.ok;
+    reply = result.value;
+    return reply;
+}
+
+QString TDevOrvel::QueryField(const QString& command, QWidget* label, QString& reply) {
+    bool failed = false;
+    return QueryFieldFlag(command, label, reply, failed);
+}
+
+namespace {
+
+// The single-number fields: one exchange with its attempts inside, judged by its terminator.
+TExchange NumberFieldExchange(const TExchange& standard) {
+    TExchange how = standard;
+    how.separateAttempts = false;
+    how.strict = false;
+    how.abortOnError = false;
+    return how;
+}
+
+} // namespace
+
+void TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget* label) {
+    if (StopRequested())
+        return;
+    m_queue.PostColor(label, QColor());
+    const TExchangeResult result = Exchange(command, NumberFieldExchange(StandardRequest()));
+    // A leading zero makes an empty value read as 0.
+    bool ok = false;
+    const qulonglong value = (QLatin1Char('0') + result.value).toULongLong(&ok, 16);
+    if (!result.ok || !ok) {
+        m_queue.PostColor(label, kStatusRed);
+        return;
+    }
+    m_queue.PostControl(field, QString::number(value));
+    m_queue.PostColor(label, kStatusBlue);
+}
+
+void TDevOrvel::WriteNumberField(QWidget* field, const QString& prefix, int digits, QWidget* label) {
+    if (StopRequested())
+        return;
+    m_queue.PostColor(label, QColor());
+    const QString text = FieldText(field);
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || number < 0) {
+        m_queue.PostColor(label, kStatusRed);
+        return;
+    }
+    const QString command =
+        prefix + QString::number(number, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    if (!Exchange(command, NumberFieldExchange(StandardRequest())).ok) {
+        m_queue.PostColor(label, kStatusRed);
+        return;
+    }
+    m_queue.PostControl(field, text); // a masked edit re-applies its mask
+    m_queue.PostColor(label, kStatusBlue);
+}
+
+bool TDevOrvel::RequestQuiet(const QString& command, QString& reply) {
+    TExchange how = StandardRequest();
+    how.abortOnError = false;
+    const TExchangeResult result = Exchange(command, how);
+    reply = result.value;
+    return result.ok;
+}
+
+bool TDevOrvel::Command(const QString& command) {
+    QString reply;
+    return RequestQuiet(command, reply);
+}
+
+void TDevOrvel::AbortAndStop() {
+    Aborted.store(true);
+    if (TModem* worker = m_worker.load())
+        worker->RequestStop();
+}

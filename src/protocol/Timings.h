@@ -1,0 +1,35 @@
+#pragma once
+
+// Every time-out, attempt count and pause of the protocol, with the panel's own values as defaults.
+// The program uses the defaults; tests shrink them so a silent panel is still waited out, only
+// sooner. The polling periods of the link (50 ms, 10 ms, the 2 ms before a flush) are fixed and
+// live with the link.
+struct TTimings {
+    // Standard request: per attempt, and the number of attempts.
+    int requestTimeoutMs = 4500;
+    int requestAttempts = 3;
+    // The single-attempt waits of the firmware update.
+    int shortWaitMs = 2500;
+    int midWaitMs = 5000;
+    int longWaitMs = 15000;
+    // Login "+id=": the wait for "OK", "ERR" or "IGN".
+    int loginTimeoutMs = 4500;
+    // "+sp": the wait for each answer while the panel is stopped.
+    int stopReplyMs = 200;
+    // "+v": per attempt, and the number of attempts.
+    int versionTimeoutMs = 1000;
+    int versionAttempts = 6;
+    // After the connection dialog is told the connection is made, before the update dialog is asked.
+    int afterConnectMs = 100;
+    // "+qt": the wait for its answer.
+    int startReplyMs = 600;
+    // "+t": the wait for the panel's line.
+    int lampTestMs = 500;
+    // "+FH": per attempt, and the number of attempts.
+    int eraseTimeoutMs = 25000;
+    int eraseAttempts = 3;
+    // Live loop readings while the ADC page is shown: at most once per this period (3 whole seconds).
+    int livePollPeriodMs = 3000;
+    // The connect command after a finished firmware update waits this long before reconnecting.
+    int reconnectAfterUpdateMs = 100;
+};
