@@ -155,17 +155,6 @@ TEST_F(CommonPage, ObjectNumberTakesOnlyHexDigitsInUpperCase) {
     EXPECT_EQ(page->etO->text(), "A1F0");
 }
 
-TEST_F(CommonPage, MasterKeyFieldShowsFourDigits) {
-    struct Case {
-        const char* typed;
-        const char* shown;
-    };
-    for (const Case& c : {Case{"", "0000"}, Case{"5", "0005"}, Case{"987", "0987"}, Case{"4321", "4321"}}) {
-        page->meMasterKey->setText(c.typed);
-        EXPECT_EQ(page->meMasterKey->text(), c.shown) << c.typed;
-    }
-}
-
 TEST_F(CommonPage, WriteTextsFillsTheSystemSlotsFromTheCatalogue) {
     form->PageAs<TformCommon>(TPageId::Common)->btnWriteText->click();
     WaitForIdle();

@@ -206,3 +206,23 @@ TEST_F(ExchangeFixture, NothingIsSentAfterALinkLoss) {
     EXPECT_TRUE(peer.ReadAvailable(100).isEmpty());
     EXPECT_EQ(peer.Received(), before);
 }
+
+TEST_F(ExchangeFixture, RepliesCountOnlyAfterTheirOwnEcho) {
+    // "OK" inside the echo of "+o=Book" is not the panel's confirmation.
+    auto panel = Script({"+o=Book\rERROR\r"});
+    QString reply;
+    EXPECT_FALSE(device.Request("+o=Book", reply, 0, true, "OK", 300, 1));
+    panel.join();
+
+    // A late answer to an earlier command arrives first; the value is this command's own.
+    std::thread late([this] {
+        if (peer.ReadUntil("\r", 6000).isEmpty())
+            return;
+        peer.Write("+sp\rOK\r");
+        peer.ReadAvailable(100); // the answer to this command comes a little later
+        peer.Write("+v\r1.0.017\rOK\r");
+    });
+    EXPECT_TRUE(device.Request("+v", reply, 0, true, "OK\r", 2000, 1));
+    late.join();
+    EXPECT_EQ(reply, "1.0.017");
+}

@@ -77,7 +77,10 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
     EXPECT_EQ(form->StatusPanels[0]->text(), "Com-порт:");
     EXPECT_EQ(form->StatusPanels[2]->text(), "Версия прошивки:");
     EXPECT_FALSE(form->mnuUpdate->isVisible());
+    // Hidden in a tool bar whose other buttons show.
+    form->show();
     EXPECT_FALSE(form->tbtnDefault->isVisible());
+    EXPECT_TRUE(form->tbtnDefaultAll->isVisible());
 }
 
 TEST_F(MainWindow, SelectingANodeShowsItsPageAndMakesItCurrent) {
@@ -294,22 +297,31 @@ TEST_F(MainWindow, CommandsWithoutAWorkerDoNothing) {
     form->tbtnReadClick();
     form->tbtnWriteClick();
     form->tbtnReadAllClick();
-    form->PageAs<TformCommon>(TPageId::Common)->btnStop->click();
+    // Enabled as if connected, so the click reaches the page's handler, which finds no worker.
+    TformCommon* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->SetServiceButtonsEnabled(true);
+    ASSERT_TRUE(common->btnStop->isEnabled());
+    common->btnStop->click();
     form->tbtnCalcelClick();
     Pump(100);
     EXPECT_TRUE(panel->ReceivedBytes().empty());
     EXPECT_EQ(form->ShownPage(), form->PageAs<TformHistory>(TPageId::History));
 }
 
-TEST_F(MainWindow, MasterKeyFieldAlwaysHoldsFourDigits) {
-    TMaskEdit* key = form->ConnectDialog().meMasterKey;
+// Both master key fields, the connect dialog's and the common page's, hold four digits.
+TEST_F(MainWindow, MasterKeyFieldsAlwaysHoldFourDigits) {
     struct Case {
         const char* typed;
         const char* shown;
     };
-    for (const Case& c : {Case{"", "0000"}, Case{"5", "0005"}, Case{"42", "0042"}, Case{"1234", "1234"}}) {
-        key->setText(c.typed);
-        EXPECT_EQ(key->text(), c.shown) << c.typed;
+    for (TMaskEdit* key :
+         {form->ConnectDialog().meMasterKey, form->PageAs<TformCommon>(TPageId::Common)->meMasterKey}) {
+        for (const Case& c : {Case{"", "0000"}, Case{"5", "0005"}, Case{"42", "0042"}, Case{"987", "0987"},
+                              Case{"1234", "1234"}}) {
+            key->setText(c.typed);
+            EXPECT_EQ(key->text(), c.shown)
+                << key->parentWidget()->objectName().toStdString() << " " << c.typed;
+        }
     }
 }
 

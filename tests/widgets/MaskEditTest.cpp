@@ -83,10 +83,7 @@ TEST(MaskEdit, ChangeRuleSeesTypedDigitAsLastOne) {
     // The master key's rule: blanks become zeros and the number is shown with four digits.
     TMaskEdit edit("!9999;1;_");
     edit.setCursorPosition(0);
-    QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&edit] {
-        const int number = edit.AlignedText().replace(u' ', u'0').toInt();
-        edit.setText(QString::number(number).rightJustified(4, u'0'));
-    });
+    QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&edit] { edit.ApplyNumberRule(4); });
     QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
     QApplication::sendEvent(&edit, &key);
     EXPECT_EQ(edit.EditText(), "0005");
