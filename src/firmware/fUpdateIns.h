@@ -14,6 +14,7 @@ class TformUpdateIns : public QDialog {
 
     int State() const { return m_state; }
     void SetState(int state) { m_state = state; }
+    // The carried image, for the flashing procedure (to come).
     const QStringList& ImageLines() const { return m_memRes; }
     int ImageMajor() const { return m_imageMajor; }
     int ImageMinor() const { return m_imageMinor; }

@@ -51,15 +51,16 @@ class TMsgFile {
     QString field(int row, int index) const;
 
     // Position of the first non-restore row whose key holds `key` among all non-restore rows, which is
-    // its item index in the zones page's code lists; 0 when there is none.
+    // its item index in the zones page's code lists; 0 when there is none. Waits for the zones page.
     int IndexOfCode(const QString& key) const;
     // Text of the first row whose key is `key` and whose text is not empty; " " when there is none.
     QString TextOfCode(const QString& key) const;
     // Colours of the first rows with key `key` that carry the respective field; defaults otherwise.
+    // Waits for the history page's row colours.
     TMsgColours ColoursOfCode(const QString& key) const;
 
     // Items of the zones page's code lists: for each non-restore row in file order, the key without
-    // its qualifier digit, ": " and the text ("130: Тревога по зоне").
+    // its qualifier digit, ": " and the text ("130: Тревога по зоне"). Waits for the zones page.
     QStringList CodeListItems() const;
 
   private:

@@ -27,7 +27,7 @@ class TSynchronizer;
 QString TrimBlanksAndControls(const QString& text);
 // The value of a reply: the last line before the first "OK", trimmed.
 QString StripReply(const QString& raw);
-// Every blank becomes "0".
+// Every blank becomes "0". Waits for the network page.
 QString SpacesToZeros(const QString& text);
 
 // The two numbers of a firmware version text: the three characters after the first "." (the first
@@ -117,6 +117,9 @@ class TDevOrvel : public TDevice {
     bool Request(const QString& command, QString& reply);
     bool Request(const QString& command, QString& reply, int delayMs, bool log, const QString& terminator,
                  int timeoutMs, int attempts);
+    // The single-attempt waits and AbortAndStop wait for the flashing procedure; the number fields
+    // for the partitions and system events pages; RequestQuiet and Command for the network and
+    // partitions pages.
     bool RequestShortWait(const QString& command, QString& reply, bool log = true);
     bool RequestMidWait(const QString& command, QString& reply, bool log = true);
     bool RequestLongWait(const QString& command, QString& reply, bool log = true);
@@ -157,7 +160,7 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> Aborted{false};
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
-    std::atomic<int> HistoryPosition{-1};
+    std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines, to come
 
     // Written by the worker while connecting; the main thread reads them inside the synchronous
     // calls that follow, or once the worker has ended.

@@ -154,7 +154,8 @@ QString TIniFile::Save() const {
     std::string text;
     if (m_data->ini.Save(text, false) < 0)
         return WriteError(m_path, QStringLiteral("недостаточно памяти"));
-    // Windows line ends, one blank line between sections, as the panel's other INI files have.
+    // Windows line ends and one blank line between sections: the layout INI files have on Windows,
+    // where the tool's files are also opened by hand.
     QByteArray bytes = QByteArray::fromStdString(text);
     bytes.replace("\r\n", "\n");
     while (bytes.contains("\n\n\n"))

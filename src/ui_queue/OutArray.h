@@ -31,7 +31,7 @@ class TOutArray {
     void PostSlider(QWidget* slider, int value, const QString& text);
     void PostMessageBox(const QString& text);
     void PostStatus(const QString& text, QLabel* panel);
-    void PostGridCell(QTableWidget* grid, const QString& text, int row, int column);
+    void PostGridCell(QTableWidget* grid, const QString& text, int row, int column); // history grid
     void PostColor(QWidget* control, const QColor& colour);
 
     // Typed forms of the control record's texts.

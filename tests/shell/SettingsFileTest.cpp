@@ -1,4 +1,4 @@
-#include "FixturePage.h"
+#include "support/FixturePage.h"
 
 #include "shell/PageTable.h"
 #include "shell/SettingsFile.h"

@@ -1,4 +1,4 @@
-#include "FixturePage.h"
+#include "support/FixturePage.h"
 
 #include "ui_queue/StatusColour.h"
 
