@@ -87,12 +87,7 @@ struct ExchangeFixture : ::testing::Test {
             }
         });
     }
-    QStringList SentLines() {
-        peer.ReadAvailable(50);
-        QStringList lines = QString::fromLatin1(peer.Received()).split('\r');
-        lines.removeAll(QString());
-        return lines;
-    }
+    QStringList SentLines() { return peer.ReceivedLines(); }
 };
 
 } // namespace

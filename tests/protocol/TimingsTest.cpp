@@ -74,12 +74,7 @@ struct SilentPanel : ::testing::Test {
     }
     void TearDown() override { device.SetWorker(nullptr); }
 
-    QStringList SentLines() {
-        peer.ReadAvailable(50);
-        QStringList lines = QString::fromLatin1(peer.Received()).split('\r');
-        lines.removeAll(QString());
-        return lines;
-    }
+    QStringList SentLines() { return peer.ReceivedLines(); }
 };
 
 } // namespace

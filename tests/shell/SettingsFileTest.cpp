@@ -2,6 +2,7 @@
 
 #include "shell/PageTable.h"
 #include "shell/SettingsFile.h"
+#include "support/Files.h"
 #include "text/IniFile.h"
 
 #include <QAction>
@@ -26,17 +27,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Field values of a fixture page, for comparing whole pages.
 QStringList Snapshot(const TFixturePage& page) {

@@ -2,6 +2,8 @@
 #include "pages/framework/fIn.h"
 #include "text/IniFile.h"
 
+#include "support/Files.h"
+
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -14,16 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // windows.ini

@@ -90,3 +90,10 @@ QByteArray PtyPeer::ReadAvailable(int timeoutMs) {
     m_pending.clear();
     return out;
 }
+
+QStringList PtyPeer::ReceivedLines(int waitMs) {
+    ReadAvailable(waitMs);
+    QStringList lines = QString::fromLatin1(m_received).split(QLatin1Char('\r'));
+    lines.removeAll(QString());
+    return lines;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "support/QtPrint.h"
 
@@ -22,6 +23,8 @@ class PtyPeer {
     QByteArray ReadAvailable(int timeoutMs = 0);
     // Every byte received so far (also those handed out by the reads above).
     QByteArray Received() const { return m_received; }
+    // The lines received so far, after waiting up to waitMs for more.
+    QStringList ReceivedLines(int waitMs = 50);
     void Close();
 
   private:

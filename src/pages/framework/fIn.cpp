@@ -62,67 +62,52 @@ QWidget* TPageForm::ParentFor(const TPlace& place) {
 
 QLabel* TPageForm::AddLabel(const TPlace& place, const QString& name, const QString& caption,
                             const QString& hint) {
-    auto* label = Own(new QLabel(caption, ParentFor(place)), name, hint);
-    place.Put(label);
-    return label;
+    return Place(place, new QLabel(caption, ParentFor(place)), name, hint);
 }
 
 QLineEdit* TPageForm::AddEdit(const TPlace& place, const QString& name, const QString& hint, int maxLength) {
-    auto* edit = Own(new QLineEdit(ParentFor(place)), name, hint);
+    auto* edit = Place(place, new QLineEdit(ParentFor(place)), name, hint);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
-    place.Put(edit);
     return edit;
 }
 
 TMaskEdit* TPageForm::AddMaskEdit(const TPlace& place, const QString& name, const QString& hint,
                                   const QString& mask) {
-    auto* edit = Own(new TMaskEdit(mask, ParentFor(place)), name, hint);
-    place.Put(edit);
-    return edit;
+    return Place(place, new TMaskEdit(mask, ParentFor(place)), name, hint);
 }
 
 QCheckBox* TPageForm::AddCheckBox(const TPlace& place, const QString& name, const QString& hint,
                                   const QString& caption) {
-    auto* box = Own(new QCheckBox(caption, ParentFor(place)), name, hint);
-    place.Put(box);
-    return box;
+    return Place(place, new QCheckBox(caption, ParentFor(place)), name, hint);
 }
 
 QRadioButton* TPageForm::AddRadioButton(const TPlace& place, const QString& name, const QString& hint,
                                         const QString& caption) {
-    auto* radio = Own(new QRadioButton(caption, ParentFor(place)), name, hint);
-    place.Put(radio);
-    return radio;
+    return Place(place, new QRadioButton(caption, ParentFor(place)), name, hint);
 }
 
 QComboBox* TPageForm::AddComboBox(const TPlace& place, const QString& name, const QString& hint,
                                   const QStringList& items) {
-    auto* combo = Own(new QComboBox(ParentFor(place)), name, hint);
+    auto* combo = Place(place, new QComboBox(ParentFor(place)), name, hint);
     combo->addItems(items);
-    place.Put(combo);
     return combo;
 }
 
 QSpinBox* TPageForm::AddSpinEdit(const TPlace& place, const QString& name, const QString& hint, int minimum,
                                  int maximum) {
-    auto* spin = Own(new QSpinBox(ParentFor(place)), name, hint);
+    auto* spin = Place(place, new QSpinBox(ParentFor(place)), name, hint);
     spin->setRange(minimum, maximum);
-    place.Put(spin);
     return spin;
 }
 
 QPushButton* TPageForm::AddButton(const TPlace& place, const QString& name, const QString& caption,
                                   const QString& hint) {
-    auto* button = Own(new QPushButton(caption, ParentFor(place)), name, hint);
-    place.Put(button);
-    return button;
+    return Place(place, new QPushButton(caption, ParentFor(place)), name, hint);
 }
 
 QGroupBox* TPageForm::AddGroupBox(const TPlace& place, const QString& name, const QString& caption) {
-    auto* box = Own(new QGroupBox(caption, ParentFor(place)), name);
-    place.Put(box);
-    return box;
+    return Place(place, new QGroupBox(caption, ParentFor(place)), name);
 }
 
 void TPageForm::PrepareForRead() {

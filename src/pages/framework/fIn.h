@@ -132,6 +132,13 @@ class TPageForm : public QWidget {
 
   private:
     QWidget* ParentFor(const TPlace& place);
+    // Registers a new control and puts it in its place.
+    template <class T>
+    T* Place(const TPlace& place, T* control, const QString& name, const QString& hint = {}) {
+        Own(control, name, hint);
+        place.Put(control);
+        return control;
+    }
 
     QList<QPointer<QWidget>> m_controls;
     TPageActions m_actions;
