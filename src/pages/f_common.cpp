@@ -83,6 +83,7 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
     meMasterKey = AddMaskEdit(keyLayout, QStringLiteral("meMasterKey"), QLatin1String(kFactoryMasterKey),
                               QLatin1String(kMasterKeyMask));
     meMasterKey->setMaxLength(kMasterKeyDigits);
+    meMasterKey->SetNumberEntry(kMasterKeyDigits);
     meMasterKey->setMaximumWidth(70);
     connect(meMasterKey, &QLineEdit::textChanged, this, &TformCommon::meMasterKeyChange);
     meMasterKey->setText(meMasterKey->toolTip());

@@ -58,6 +58,7 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     meMasterKey = new TMaskEdit(QLatin1String(kMasterKeyMask), this);
     meMasterKey->setObjectName(QStringLiteral("meMasterKey"));
     meMasterKey->setMaxLength(kMasterKeyDigits);
+    meMasterKey->SetNumberEntry(kMasterKeyDigits);
     meMasterKey->setText(QLatin1String(kFactoryMasterKey));
     connect(meMasterKey, &QLineEdit::textChanged, this, &TdlgConnect::meMasterKeyChange);
 

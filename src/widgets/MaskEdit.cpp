@@ -2,6 +2,10 @@
 
 #include "text/Digits.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace {
@@ -171,4 +175,55 @@ void TMaskEdit::ApplyNumberRule(int digits) {
         setText(normal);
         setCursorPosition(cursor);
     }
+}
+
+void TMaskEdit::SetNumberEntry(int digits) {
+    m_numberDigits = digits;
+}
+
+void TMaskEdit::ShowNumber(qlonglong value) {
+    setText(QString::number(value).rightJustified(m_numberDigits, u'0'));
+    setCursorPosition(int(text().size()));
+}
+
+void TMaskEdit::EnterDigits(const QString& typed) {
+    qlonglong modulus = 1;
+    for (int i = 0; i < m_numberDigits; ++i)
+        modulus *= 10;
+    qlonglong value = hasSelectedText() ? 0 : ZeroPaddedNumber(AlignedText(), m_numberDigits).toLongLong();
+    bool entered = false;
+    for (QChar c : typed) {
+        if (c < u'0' || c > u'9')
+            continue;
+        value = (value * 10 + (c.unicode() - u'0')) % modulus;
+        entered = true;
+    }
+    if (entered)
+        ShowNumber(value);
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_numberDigits <= 0 || isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        EnterDigits(QGuiApplication::clipboard()->text());
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (hasSelectedText())
+            ShowNumber(0);
+        else if (event->key() == Qt::Key_Backspace)
+            ShowNumber(ZeroPaddedNumber(AlignedText(), m_numberDigits).toLongLong() / 10);
+        return;
+    }
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text[0].isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable) {
+        EnterDigits(text); // anything but digits is not taken
+        return;
+    }
+    QLineEdit::keyPressEvent(event); // moving, selecting, copying, Tab
 }

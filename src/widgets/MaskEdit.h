@@ -45,6 +45,19 @@ class TMaskEdit : public QLineEdit {
     // text reads as a decimal number (0 when it does not) and shows with `digits` digits.
     void ApplyNumberRule(int digits);
 
+    // Makes this a numeric code field of `digits` digits that are entered from the right, like a
+    // calculator: a digit typed shifts the number left and takes the last place, typed over a
+    // selection it starts a new number; Backspace removes the last digit; a paste enters its digits
+    // the same way; other characters are not taken. So what is typed is what is stored.
+    void SetNumberEntry(int digits);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void EnterDigits(const QString& typed);
+    void ShowNumber(qlonglong value);
+
     TEditMask m_mask;
+    int m_numberDigits = 0; // 0: not a numeric code field
 };

@@ -14,8 +14,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -306,6 +309,49 @@ TEST_F(MainWindow, CommandsWithoutAWorkerDoNothing) {
     Pump(100);
     EXPECT_TRUE(panel->ReceivedBytes().empty());
     EXPECT_EQ(form->ShownPage(), form->PageAs<TformHistory>(TPageId::History));
+}
+
+// Typed keys, as an installer types them: digits enter from the right, so what is typed is what is
+// stored, in both master key fields.
+TEST_F(MainWindow, MasterKeyFieldsStoreWhatIsTyped) {
+    struct Case {
+        const char* name;
+        std::function<void(TMaskEdit*)> type;
+        const char* shown;
+    };
+    const auto keys = [](const char* text) {
+        return [text](TMaskEdit* key) { QTest::keyClicks(key, text); };
+    };
+    const std::vector<Case> cases = {
+        {"over a selection", [&](TMaskEdit* key) { key->selectAll(), QTest::keyClicks(key, "1234"); },
+         "1234"},
+        {"one digit into an empty field",
+         [&](TMaskEdit* key) { key->setText(""), QTest::keyClicks(key, "1"); }, "0001"},
+        {"digits into an empty field", [&](TMaskEdit* key) { key->setText(""), keys("1234")(key); }, "1234"},
+        {"a digit shifts the number left", keys("5"), "1835"},
+        {"letters are not taken", keys("a-z"), "6183"},
+        {"Backspace removes the last digit", [](TMaskEdit* key) { QTest::keyClick(key, Qt::Key_Backspace); },
+         "0618"},
+        {"Backspace over a selection empties the number",
+         [](TMaskEdit* key) { key->selectAll(), QTest::keyClick(key, Qt::Key_Backspace); }, "0000"},
+        {"a paste enters its digits",
+         [](TMaskEdit* key) {
+             QGuiApplication::clipboard()->setText("12-34x");
+             key->selectAll();
+             QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
+         },
+         "1234"},
+    };
+    for (TMaskEdit* key :
+         {form->ConnectDialog().meMasterKey, form->PageAs<TformCommon>(TPageId::Common)->meMasterKey}) {
+        for (const Case& c : cases) {
+            key->setText("6183");
+            key->setCursorPosition(4);
+            c.type(key);
+            EXPECT_EQ(key->text(), c.shown)
+                << key->parentWidget()->objectName().toStdString() << ": " << c.name;
+        }
+    }
 }
 
 // Both master key fields, the connect dialog's and the common page's, hold four digits.
