@@ -147,6 +147,13 @@ QStringList TMsgFile::CodeListItems() const {
 void WriteSystemTexts(TDevOrvel& device, const TMsgFile& catalogue) {
     // A cancel or an error reply left over from an earlier operation must not swallow this one.
     device.Aborted.store(false);
+    // Without a catalogue every text would be a blank: the panel keeps the texts it has.
+    if (catalogue.count() == 0) {
+        device.Log(
+            QStringLiteral(" # !!! Текстовые сообщения не записаны: нет текстов событий (файл Messages.txt "
+                           "не прочитан)"));
+        return;
+    }
     for (int slot = 0; slot < int(kSystemTextKeys.size()); ++slot) {
         if (device.Aborted.load() || device.StopRequested())
             return;

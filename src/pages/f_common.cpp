@@ -17,10 +17,32 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
 const QString kObjectDefault = QStringLiteral("0050");
+
+// What every way into the object number may leave there, typed, pasted or dropped: hexadecimal
+// digits only, upper case, at most four. Values the program sets are not filtered.
+class THexDigitsValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        int keptBeforeCursor = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (HexDigitValue(input[i]) < 0)
+                continue;
+            if (i < pos)
+                ++keptBeforeCursor;
+            kept += input[i].toUpper();
+        }
+        input = kept.left(4);
+        pos = std::min(keptBeforeCursor, int(input.size()));
+        return Acceptable;
+    }
+};
 
 QString TwoDigits(const QString& part) {
     const QString trimmed = part.trimmed();
@@ -70,6 +92,7 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
     etO = AddEdit(objectLayout, QStringLiteral("etO"), kObjectDefault, 4);
     etO->setMaximumWidth(70);
     etO->setText(kObjectDefault);
+    etO->setValidator(new THexDigitsValidator(etO));
     etO->installEventFilter(this);
     connect(etO, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != text.toUpper())
@@ -182,8 +205,9 @@ bool TformCommon::eventFilter(QObject* watched, QEvent* event) {
 
 void TformCommon::etOKeyPress(QKeyEvent* key, bool& drop) {
     const QString text = key->text();
-    if (text.size() != 1 || !text[0].isPrint())
-        return; // editing keys (Backspace, arrows, short-cuts) pass
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (shortcut || text.size() != 1 || !text[0].isPrint())
+        return; // editing keys (Backspace, arrows) and short-cuts (Ctrl+V) pass
     if (HexDigitValue(text[0]) < 0) {
         drop = true;
         return;

@@ -9,12 +9,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QtTest/QTest>
 
 TEST(FormatPanelDateTime, EveryPartGetsTwoDigits) {
     struct Case {
@@ -153,6 +158,51 @@ TEST_F(CommonPage, ObjectNumberTakesOnlyHexDigitsInUpperCase) {
         QApplication::sendEvent(page->etO, &press);
     }
     EXPECT_EQ(page->etO->text(), "A1F0");
+}
+
+// Pasting or inserting obeys the typing rule: only hexadecimal digits, upper case.
+TEST_F(CommonPage, ObjectNumberTakesPastedAndInsertedTextLikeTypedText) {
+    struct Case {
+        const char* in;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ZZ12", "12"}, Case{"ab", "AB"}, Case{"1-f", "1F"}, Case{"12345", "1234"}}) {
+        QGuiApplication::clipboard()->setText(c.in);
+        page->etO->selectAll();
+        QTest::keyClick(page->etO, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page->etO->text(), c.shown) << "paste " << c.in;
+
+        // A drop inserts its text the way insert() does.
+        page->etO->clear();
+        page->etO->insert(c.in);
+        EXPECT_EQ(page->etO->text(), c.shown) << "insert " << c.in;
+    }
+    // The write then sends what the field shows.
+    page->etO->setText("");
+    QGuiApplication::clipboard()->setText("ZZ12");
+    QTest::keyClick(page->etO, Qt::Key_V, Qt::ControlModifier);
+    Write();
+    EXPECT_EQ(State(&sim::PanelState::objectNumber), "0012");
+    EXPECT_EQ(StatusColour(page->lbKey), kStatusBlue); // the rest of the write went on
+}
+
+// Without Messages.txt every text would be a blank: nothing is sent and the log says why.
+TEST_F(CommonPage, WriteTextsWithoutCatalogueSendsNothing) {
+    form->tbtnDisconnectClick();
+    CloseWindow();
+    ASSERT_TRUE(QFile::remove(dir.filePath("Messages.txt")));
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    panel->ClearReceived();
+    form->PageAs<TformCommon>(TPageId::Common)->btnWriteText->click();
+    WaitForIdle();
+    for (const std::string& command : Commands())
+        EXPECT_NE(command.substr(0, 3), "+AD") << command;
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Текстовые сообщения не записаны"));
 }
 
 TEST_F(CommonPage, WriteTextsFillsTheSystemSlotsFromTheCatalogue) {

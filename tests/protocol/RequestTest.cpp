@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 TEST(StripReply, ValueIsTheLastLineBeforeTheFirstOk) {
@@ -65,9 +66,15 @@ struct ExchangeFixture : ::testing::Test {
     PtyPeer peer;
     TOutArray queue;
     TSynchronizer sync{queue};
-    TDevOrvel device{queue, sync};
+    TDevOrvel device{queue, sync, Shortened()};
     TModem modem{peer.SlavePath(), [this](std::uint8_t code) { device.RunOperation(code); }, queue, sync};
     QLabel label;
+
+    static TTimings Shortened() {
+        TTimings timings;
+        timings.requestTimeoutMs = 300;
+        return timings;
+    }
     QLineEdit field;
 
     void SetUp() override {
@@ -137,6 +144,26 @@ TEST_F(ExchangeFixture, ReadNumberFieldConvertsHexToDecimal) {
     }
 }
 
+// An echo alone, or a value without "OK", is no confirmation, also on the last attempt.
+TEST_F(ExchangeFixture, NumberFieldsNeedTheTerminator) {
+    for (const QByteArray& reply : {QByteArray("+AA\r"), QByteArray("+AA\r1E\r")}) {
+        field.setText("keep");
+        auto panel = Script({reply, reply, reply});
+        device.ReadNumberField(&field, "+AA", &label);
+        panel.join();
+        queue.DrainQueue();
+        EXPECT_EQ(field.text(), "keep") << reply.constData();
+        EXPECT_EQ(StatusColour(&label), kStatusRed) << reply.constData();
+
+        field.setText("30");
+        panel = Script({"+AA=1E\r", "+AA=1E\r", "+AA=1E\r"});
+        device.WriteNumberField(&field, "+AA=", 2, &label);
+        panel.join();
+        queue.DrainQueue();
+        EXPECT_EQ(StatusColour(&label), kStatusRed) << reply.constData();
+    }
+}
+
 TEST_F(ExchangeFixture, WriteNumberFieldSendsUpperCaseHexWithTheDigitsAsked) {
     struct Case {
         const char* text;
@@ -182,6 +209,30 @@ TEST_F(ExchangeFixture, RequestQuietRetriesErrorsWithoutAborting) {
     panel.join();
     EXPECT_EQ(reply, "01");
     EXPECT_FALSE(device.Aborted.load());
+}
+
+// Held by the firmware update, the idle operation waits for work instead of spinning, and an
+// operation asked for still ends the wait at once.
+TEST_F(ExchangeFixture, SuspendedIdleWaitsInsteadOfSpinning) {
+    device.IdleSuspended.store(true);
+    modem.SetOperation(OpIdle);
+    std::atomic<int> passes{0};
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        while (!stop.load()) {
+            device.RunOperation(OpIdle);
+            ++passes;
+        }
+    });
+    peer.ReadAvailable(200); // the test thread waits here while the loop runs
+    const int idlePasses = passes.load();
+    modem.SetOperation(OpStartPanel); // wakes the waiting pass
+    stop.store(true);
+    loop.join();
+    device.IdleSuspended.store(false);
+    // A spinning loop makes hundreds of thousands of passes in that time; a waiting one a few.
+    EXPECT_LT(idlePasses, 100);
+    EXPECT_GT(idlePasses, 0);
 }
 
 TEST_F(ExchangeFixture, NothingIsSentAfterALinkLoss) {
