@@ -178,7 +178,8 @@ void TformCommon::SetServiceButtonsEnabled(bool enabled) {
 }
 
 QList<QWidget*> TformCommon::OperationLockedControls() const {
-    return {btnStop, btnStart, btnReboot, btLamptest, btnWriteText};
+    // Not the reboot: it cancels what runs and takes effect when that has ended.
+    return {btnStop, btnStart, btLamptest, btnWriteText};
 }
 
 void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {

@@ -1,6 +1,7 @@
 #include "protocol/DevOrvel.h"
 
 #include "link/Modem.h"
+#include "sim/Panel.h"
 #include "support/PtyPeer.h"
 #include "support/QueueLog.h"
 #include "ui_queue/OutArray.h"
@@ -72,7 +73,7 @@ struct ExchangeFixture : ::testing::Test {
 
     static TTimings Shortened() {
         TTimings timings;
-        timings.requestTimeoutMs = 300;
+        timings.requestTimeoutMs = 150;
         return timings;
     }
     QLineEdit field;
@@ -251,6 +252,27 @@ TEST_F(ExchangeFixture, NothingIsSentAfterALinkLoss) {
     device.WriteNumberField(&field, "+AA=", 2, &label);
     EXPECT_TRUE(peer.ReadAvailable(100).isEmpty());
     EXPECT_EQ(peer.Received(), before);
+}
+
+// On the paced panel: a command whose own text holds "OK", answered "ERROR" without "OK".
+TEST(PacedPanel, OkInsideTheCommandIsNoConfirmation) {
+    sim::Options options;
+    options.pace = true;
+    sim::Panel panel(options);
+    panel.SetFault("+o=", sim::Fault::ErrorOnly);
+    TOutArray queue;
+    TSynchronizer sync(queue);
+    TTimings timings;
+    timings.requestTimeoutMs = 300;
+    TDevOrvel device(queue, sync, timings);
+    TModem modem(
+        QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync);
+    device.SetWorker(&modem);
+    modem.OpenPort();
+    QString reply;
+    EXPECT_FALSE(device.Request("+o=BOOK", reply));
+    EXPECT_TRUE(device.Request("+o", reply)); // the panel itself still answers
+    device.SetWorker(nullptr);
 }
 
 TEST_F(ExchangeFixture, RepliesCountOnlyAfterTheirOwnEcho) {

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -293,6 +294,74 @@ TEST_F(MainWindow, RebootButtonReconnects) {
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.rebootCount; }), 2);
     Pump(200); // the ended worker's disconnect click must not end the new connection
     EXPECT_TRUE(form->Connected());
+}
+
+// A reboot asked for while a slow read runs cancels the read and takes effect when it ends; the
+// window keeps serving events meanwhile and connects anew.
+TEST_F(MainWindow, RebootDuringASlowReadRebootsAndReconnects) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    for (const char* prefix : {"+o", "+AC", "+FMR", "+C", "+yt"})
+        panel->SetFault(prefix, sim::Fault::Trickle);
+    TModem* before = form->Worker();
+    form->tbtnReadClick();
+    ASSERT_TRUE(WaitForCommand("+o"));
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                [this](QWidget* modal) {
+                    panel->ClearFaults();
+                    static_cast<TdlgConnect*>(modal)->OKBtn->click();
+                });
+    form->PageAs<TformCommon>(TPageId::Common)->btnReboot->click();
+    bool served = false;
+    bool workerStillBusy = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        served = true;
+        workerStillBusy = form->Worker() == before;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return served; }));
+    EXPECT_TRUE(workerStillBusy); // the window answered while the old worker was still ending
+    ASSERT_TRUE(WaitForCommand("+rb"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return script.Finished() && form->Connected() && form->Worker() != before; }));
+    ExpectConnectedState(*form, true);
+    // The read was cancelled: not every field of the page was asked for.
+    int asked = 0;
+    for (const std::string& command : Commands())
+        asked += command == "+yt";
+    EXPECT_EQ(asked, 0);
+}
+
+// "Прочитать" pressed while the event texts are written is not taken: the page is not cleared and
+// no read is left waiting to run over the write.
+TEST_F(MainWindow, CommandsAreLockedWhileAServiceOperationRuns) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    panel->SetFault("+AD00", sim::Fault::Trickle);
+    TformCommon* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->etO->setText("0ABC");
+    common->btnWriteText->click();
+    EXPECT_FALSE(form->tbtnRead->isEnabled());
+    EXPECT_FALSE(common->btLamptest->isEnabled());
+    form->tbtnRead->click();
+    common->btLamptest->click();
+    EXPECT_EQ(common->etO->text(), "0ABC");
+    WaitForIdle();
+    ASSERT_TRUE(WaitUntil([&] { return form->tbtnRead->isEnabled(); }));
+    for (const std::string& command : Commands()) {
+        EXPECT_NE(command, "+o") << "a read ran";
+        EXPECT_NE(command, "+t") << "a lamp test ran";
+    }
+}
+
+// A long pending event text makes the first answer to "+sp" slower than its wait; the answer that
+// arrives late is not taken for the version.
+TEST_F(MainWindow, LongPendingTextAtConnectOnThePacedPanel) {
+    sim::Options options;
+    options.pace = true;
+    panel = std::make_unique<sim::Panel>(options);
+    panel->WithState([](sim::PanelState& s) { s.pendingEvent = std::string(420, 'E'); });
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    const std::string version = panel->WithState([](const sim::PanelState& s) { return s.version; });
+    EXPECT_EQ(form->StatusPanels[2]->text().toStdString(), version);
 }
 
 TEST_F(MainWindow, CommandsWithoutAWorkerDoNothing) {
