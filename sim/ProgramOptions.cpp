@@ -90,7 +90,11 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
         } else if (arg == "--erase-delay") {
             options.eraseDelayMs = milliseconds();
         } else if (arg == "--ignore-period") {
-            options.ignorePeriodMs = milliseconds();
+            if (auto ms = milliseconds())
+                options.panel.ignorePeriodMs = *ms;
+        } else if (arg == "--reboot-time") {
+            if (auto ms = milliseconds())
+                options.panel.rebootMs = *ms;
         } else if (arg == "--trickle-ms") {
             if (auto ms = milliseconds())
                 options.panel.trickleMsPerByte = *ms;
@@ -121,7 +125,9 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
   --key DDDD           the panel's master key, four decimal digits (default 6183)
   --version TEXT       the firmware version that "+v" answers (default "ORVEL11 v.002.005")
   --erase-delay MS     "+FH" answers its "OK" only after MS milliseconds (default 0)
-  --ignore-period MS   how long "+id=" answers "IGN" after three wrong keys (default 60000)
+  --ignore-period MS   after three wrong keys in a row, how long every command is answered
+                       "IGN" and carried out no further (default 60000)
+  --reboot-time MS     after answering "+rb", how long the panel hears nothing (default 3000)
   --pending TEXT       event text that the first "+sp" answers before its "OK"
   --trickle-ms MS      pause before each byte of a Trickle reply (default 20)
   --fault PREFIX=KIND[:N]
@@ -150,8 +156,6 @@ void ApplyProgramOptions(const ProgramOptions& options, Panel& panel) {
             state.pendingEvent = *options.pending;
         if (options.eraseDelayMs)
             state.eraseDelay = std::chrono::milliseconds(*options.eraseDelayMs);
-        if (options.ignorePeriodMs)
-            state.ignorePeriod = std::chrono::milliseconds(*options.ignorePeriodMs);
     });
     for (const FaultSetting& setting : options.faults)
         panel.SetFault(setting.prefix, setting.fault, setting.times);
