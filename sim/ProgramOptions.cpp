@@ -133,15 +133,16 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
   --fault PREFIX=KIND[:N]
                        misbehave on command lines starting with PREFIX, for the next N of them
                        or for good without :N; repeatable; the longest matching PREFIX wins.
-                       The split is at the last "=", so "+o==Silence" faults "+o=" lines.
-                       KIND: Silence    no reply at all
-                             Error      echo, "ERROR", "OK"
-                             ErrorOnly  echo, "ERROR"
-                             NoCarrier  echo, "NO CARRIER"
-                             Garbage    echo and bytes that are no reply
-                             Split      the normal reply in three pieces with pauses
-                             Trickle    the normal reply byte by byte
-                             EchoOnly   the echo alone
+                       The split is at the last "=", so "+o==silence" faults "+o=" lines.
+                       KIND, letter case ignored (ErrorOnly works as well as error-only):
+                             silence     no reply at all
+                             error       echo, "ERROR", "OK"
+                             error-only  echo, "ERROR"
+                             no-carrier  echo, "NO CARRIER"
+                             garbage     echo and bytes that are no reply
+                             split       the normal reply in three pieces with pauses
+                             trickle     the normal reply byte by byte
+                             echo-only   the echo alone
   --verbose            print each received line and each reply on stderr
 )";
 }
