@@ -58,8 +58,6 @@ std::string NowAsPanelClock() {
 }
 
 Reply Login(const CommandCall& call, PanelState& state) {
-    if (call.now < state.ignoreUntil)
-        return Reply::Word("IGN");
     if (call.value == state.masterKey) {
         state.loggedIn = true;
         state.wrongKeys = 0;
@@ -111,6 +109,8 @@ void CommandTable::AddFamily(std::string prefix, Handler handler) {
 
 Reply CommandTable::Answer(std::string_view line, PanelState& state,
                            std::chrono::steady_clock::time_point now) const {
+    if (now < state.ignoreUntil)
+        return Reply::Word("IGN");
     CommandCall call = ParseCommand(line);
     call.now = now;
     if (const auto exact = m_exact.find(call.name); exact != m_exact.end())
@@ -157,7 +157,9 @@ void AddServiceCommands(CommandTable& table) {
                   s.loggedIn = false;
                   s.stopped = false;
                   ++s.rebootCount;
-                  return Reply::Ok();
+                  Reply reply = Reply::Ok();
+                  reply.reboots = true;
+                  return reply;
               }));
     table.Add("t", ReadOnly([](PanelState& s) {
                   ++s.lampTestCount;

@@ -28,10 +28,12 @@ struct Reply {
     std::vector<std::string> lines;
     std::string final = "OK";
     std::chrono::milliseconds finalDelay{0};
+    // The panel restarts once the reply is sent.
+    bool reboots = false;
 
-    static Reply Ok(std::vector<std::string> lines = {}) { return Reply{std::move(lines), "OK", {}}; }
-    static Reply Error() { return Reply{{}, "ERROR", {}}; }
-    static Reply Word(std::string word) { return Reply{{}, std::move(word), {}}; }
+    static Reply Ok(std::vector<std::string> lines = {}) { return Reply{std::move(lines), "OK", {}, false}; }
+    static Reply Error() { return Reply{{}, "ERROR", {}, false}; }
+    static Reply Word(std::string word) { return Reply{{}, std::move(word), {}, false}; }
 };
 
 using Handler = std::function<Reply(const CommandCall&, PanelState&)>;
@@ -42,7 +44,8 @@ class CommandTable {
   public:
     void Add(std::string name, Handler handler);
     void AddFamily(std::string prefix, Handler handler);
-    // Answers one line that starts with "+"; unknown commands answer "ERROR".
+    // Answers one line that starts with "+"; unknown commands answer "ERROR". While the panel
+    // ignores commands after wrong keys, every line is answered "IGN" and nothing else happens.
     Reply Answer(std::string_view line, PanelState& state, std::chrono::steady_clock::time_point now) const;
 
   private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace sim {
@@ -19,10 +20,28 @@ constexpr std::array<std::pair<Fault, std::string_view>, 8> kNames{{
     {Fault::EchoOnly, "EchoOnly"},
 }};
 
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+char Lower(char c) {
+    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// "ErrorOnly" -> "error-only": the spelling of the README and the usage text.
+std::string Hyphenated(std::string_view camelCase) {
+    std::string text;
+    for (const char c : camelCase) {
+        if (IsUpper(c) && !text.empty())
+            text += '-';
+        text += Lower(c);
+    }
+    return text;
 }
 
 } // namespace
@@ -37,7 +56,7 @@ std::string_view FaultName(Fault fault) {
 
 std::optional<Fault> FaultFromName(std::string_view name) {
     for (const auto& [kind, text] : kNames) {
-        if (EqualsIgnoringCase(text, name))
+        if (EqualsIgnoringCase(text, name) || EqualsIgnoringCase(Hyphenated(text), name))
             return kind;
     }
     return std::nullopt;

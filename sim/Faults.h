@@ -23,8 +23,9 @@ enum class Fault {
 // Bytes the Garbage fault sends: none of "OK", "ERR", "IGN" or a link-loss word can be read in them.
 inline constexpr std::string_view kGarbageBytes{"\x00\xFE#~\x7F\xA5*\x13", 8};
 
+// The name of a kind as above, in CamelCase.
 std::string_view FaultName(Fault fault);
-// Accepts the names above, letter case ignored.
+// Accepts the names above and their hyphenated forms ("error-only"), letter case ignored.
 std::optional<Fault> FaultFromName(std::string_view name);
 
 // Fault rules by command prefix. A rule matches command lines that start with its prefix; the

@@ -58,6 +58,8 @@ std::string Printable(std::string_view bytes) {
 
 Panel::Panel(Options options) : m_options(std::move(options)), m_commands(DefaultCommands()) {
     m_state.echo = m_options.echo;
+    m_state.ignorePeriod = std::chrono::milliseconds(m_options.ignorePeriodMs);
+    m_state.rebootTime = std::chrono::milliseconds(m_options.rebootMs);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -230,6 +232,7 @@ void Panel::OnInput() {
     if (got <= 0)
         return;
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+    const Clock::time_point arrived = Clock::now();
     // The client that wrote these bytes had opened the port before: count its open first.
     WatchClients();
     m_sendSession = m_pty.Session();
@@ -237,8 +240,10 @@ void Panel::OnInput() {
         std::lock_guard lock(m_mutex);
         m_receivedBytes += bytes;
     }
+    bool rebooting = RebootingAt(arrived);
     for (const char c : bytes) {
         if (c != '\r') {
+            m_lineLost = m_lineLost || rebooting;
             if (m_lineBuffer.size() < kMaxLineLength)
                 m_lineBuffer += c;
             else
@@ -247,25 +252,45 @@ void Panel::OnInput() {
         }
         std::string line;
         line.swap(m_lineBuffer);
-        OnLine(line);
+        OnLine(line, !(m_lineLost || rebooting));
         m_lineOverflow = false;
+        m_lineLost = false;
         if (Interrupted())
             return;
+        // What follows "+rb" in the same read is lost too: the restart drops what the panel had
+        // received but not yet handled.
+        rebooting = RebootingAt(arrived);
     }
 }
 
-void Panel::OnLine(const std::string& line) {
+bool Panel::RebootingAt(Clock::time_point time) const {
+    std::lock_guard lock(m_mutex);
+    return time < m_state.rebootUntil;
+}
+
+void Panel::OnLine(const std::string& line, bool heard) {
     Answer answer;
     {
         std::lock_guard lock(m_mutex);
         m_received.push_back(line);
-        answer = Plan(line);
+        if (heard)
+            answer = Plan(line);
     }
     m_changed.notify_all();
-    Trace("<- ", line);
-    if (answer.head.empty() && answer.tail.empty())
-        return;
-    Trace("-> ", answer.head + answer.tail);
+    Trace(heard ? "<- " : "<- (rebooting, not heard) ", line);
+    if (!answer.head.empty() || !answer.tail.empty()) {
+        Trace("-> ", answer.head + answer.tail);
+        SendAnswer(answer);
+    }
+    if (answer.reboots) {
+        // The restart begins once the reply is out, whether or not anyone was there to read it.
+        std::lock_guard lock(m_mutex);
+        if (m_state.rebootTime.count() > 0)
+            m_state.rebootUntil = Clock::now() + m_state.rebootTime;
+    }
+}
+
+void Panel::SendAnswer(const Answer& answer) {
     if (!Send(answer.head, answer.split, answer.trickle) || answer.tail.empty())
         return;
     if (answer.tailDelay.count() > 0 && !SleepUntil(Clock::now() + answer.tailDelay))
@@ -321,6 +346,7 @@ Panel::Answer Panel::Plan(const std::string& line) {
         answer.head += value + "\r";
     answer.tail = reply.final + "\r";
     answer.tailDelay = reply.finalDelay;
+    answer.reboots = reply.reboots;
     if (answer.tailDelay.count() == 0) {
         answer.head += answer.tail;
         answer.tail.clear();

@@ -26,6 +26,11 @@ struct Options {
     std::string symlinkPath;
     // Pause before each byte of a Trickle reply.
     int trickleMsPerByte = 20;
+    // How long the panel answers every command with "IGN" after three wrong keys in a row.
+    int ignorePeriodMs = 60000;
+    // How long the panel hears nothing after it answered "+rb". None here, so that tests which
+    // reboot the panel in passing are not slowed down; orvel11-sim sets a real one.
+    int rebootMs = 0;
     // Called on the panel's thread with a note for each line received and each reply sent.
     std::function<void(std::string_view)> trace;
 };
@@ -59,7 +64,8 @@ class Panel {
     // Puts bytes on the line as soon as no reply is being sent.
     void SendUnsolicited(std::string bytes);
 
-    // Every line received, without its "\r", in order; junk lines such as "[" included.
+    // Every line received, without its "\r", in order; junk lines such as "[" included, and
+    // lines that came while the panel was rebooting, which it did not hear.
     std::vector<std::string> Received() const;
     std::string ReceivedBytes() const;
     void ClearReceived();
@@ -83,11 +89,15 @@ class Panel {
         std::chrono::milliseconds tailDelay{0};
         bool split = false;
         bool trickle = false;
+        bool reboots = false; // the panel restarts once this is sent
     };
 
     void Run();
     void OnInput();
-    void OnLine(const std::string& line);
+    // heard is false for a line that came, wholly or in part, while the panel was rebooting.
+    void OnLine(const std::string& line, bool heard);
+    void SendAnswer(const Answer& answer);
+    bool RebootingAt(std::chrono::steady_clock::time_point time) const;
     Answer Plan(const std::string& line);
     void SendOutbox();
     bool Send(std::string_view bytes, bool split, bool trickle);
@@ -127,6 +137,7 @@ class Panel {
     // The panel's thread only.
     std::string m_lineBuffer;
     bool m_lineOverflow = false;
+    bool m_lineLost = false; // part of the line in m_lineBuffer came while the panel was rebooting
     std::chrono::steady_clock::time_point m_wireFreeAt{};
     // The port session what is being sent belongs to; it is dropped once a client came or went.
     unsigned m_sendSession = 0;

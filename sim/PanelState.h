@@ -10,7 +10,7 @@ namespace sim {
 
 // Number of message text slots; on the wire they are "00" to "19".
 inline constexpr int kTextSlotCount = 26;
-// Wrong keys in a row after which the panel ignores logins for ignorePeriod.
+// Wrong keys in a row after which the panel answers "IGN" to every command for ignorePeriod.
 inline constexpr int kWrongKeysBeforeIgnore = 3;
 
 // Everything the simulated panel remembers. Texts are raw bytes as they came over the line.
@@ -33,6 +33,7 @@ struct PanelState {
     // Login
     bool loggedIn = false;
     int wrongKeys = 0;
+    // Until then every command is answered "IGN" and carried out no further.
     std::chrono::steady_clock::time_point ignoreUntil{};
     std::chrono::milliseconds ignorePeriod{60000};
 
@@ -41,6 +42,9 @@ struct PanelState {
     // Answered once by the next "+sp" before its "OK", then cleared.
     std::string pendingEvent;
     int rebootCount = 0;
+    // After its "+rb" reply the panel restarts and hears nothing until rebootUntil.
+    std::chrono::milliseconds rebootTime{0};
+    std::chrono::steady_clock::time_point rebootUntil{};
     int lampTestCount = 0;
     int stopCount = 0;
     int startCount = 0;
@@ -49,7 +53,7 @@ struct PanelState {
     std::chrono::milliseconds eraseDelay{0};
     int textWriteCount = 0;
 
-    // Every "+" line seen, by command name ("o", "AD05", "id"), faulted ones included.
+    // Every "+" line heard, by command name ("o", "AD05", "id"), faulted ones included.
     std::map<std::string, int> commandCounts;
 };
 

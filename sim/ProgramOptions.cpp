@@ -90,7 +90,11 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
         } else if (arg == "--erase-delay") {
             options.eraseDelayMs = milliseconds();
         } else if (arg == "--ignore-period") {
-            options.ignorePeriodMs = milliseconds();
+            if (auto ms = milliseconds())
+                options.panel.ignorePeriodMs = *ms;
+        } else if (arg == "--reboot-time") {
+            if (auto ms = milliseconds())
+                options.panel.rebootMs = *ms;
         } else if (arg == "--trickle-ms") {
             if (auto ms = milliseconds())
                 options.panel.trickleMsPerByte = *ms;
@@ -121,21 +125,24 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
   --key DDDD           the panel's master key, four decimal digits (default 6183)
   --version TEXT       the firmware version that "+v" answers (default "ORVEL11 v.002.005")
   --erase-delay MS     "+FH" answers its "OK" only after MS milliseconds (default 0)
-  --ignore-period MS   how long "+id=" answers "IGN" after three wrong keys (default 60000)
+  --ignore-period MS   after three wrong keys in a row, how long every command is answered
+                       "IGN" and carried out no further (default 60000)
+  --reboot-time MS     after answering "+rb", how long the panel hears nothing (default 3000)
   --pending TEXT       event text that the first "+sp" answers before its "OK"
   --trickle-ms MS      pause before each byte of a Trickle reply (default 20)
   --fault PREFIX=KIND[:N]
                        misbehave on command lines starting with PREFIX, for the next N of them
                        or for good without :N; repeatable; the longest matching PREFIX wins.
-                       The split is at the last "=", so "+o==Silence" faults "+o=" lines.
-                       KIND: Silence    no reply at all
-                             Error      echo, "ERROR", "OK"
-                             ErrorOnly  echo, "ERROR"
-                             NoCarrier  echo, "NO CARRIER"
-                             Garbage    echo and bytes that are no reply
-                             Split      the normal reply in three pieces with pauses
-                             Trickle    the normal reply byte by byte
-                             EchoOnly   the echo alone
+                       The split is at the last "=", so "+o==silence" faults "+o=" lines.
+                       KIND, letter case ignored (ErrorOnly works as well as error-only):
+                             silence     no reply at all
+                             error       echo, "ERROR", "OK"
+                             error-only  echo, "ERROR"
+                             no-carrier  echo, "NO CARRIER"
+                             garbage     echo and bytes that are no reply
+                             split       the normal reply in three pieces with pauses
+                             trickle     the normal reply byte by byte
+                             echo-only   the echo alone
   --verbose            print each received line and each reply on stderr
 )";
 }
@@ -150,8 +157,6 @@ void ApplyProgramOptions(const ProgramOptions& options, Panel& panel) {
             state.pendingEvent = *options.pending;
         if (options.eraseDelayMs)
             state.eraseDelay = std::chrono::milliseconds(*options.eraseDelayMs);
-        if (options.ignorePeriodMs)
-            state.ignorePeriod = std::chrono::milliseconds(*options.ignorePeriodMs);
     });
     for (const FaultSetting& setting : options.faults)
         panel.SetFault(setting.prefix, setting.fault, setting.times);

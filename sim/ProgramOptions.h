@@ -19,14 +19,15 @@ struct FaultSetting {
 struct ProgramOptions {
     Options panel = [] {
         Options options;
-        options.pace = true; // the program behaves like the wire unless told otherwise
+        // The program behaves like the wire and the panel unless told otherwise.
+        options.pace = true;
+        options.rebootMs = 3000;
         return options;
     }();
     std::optional<std::string> key;
     std::optional<std::string> version;
     std::optional<std::string> pending;
     std::optional<int> eraseDelayMs;
-    std::optional<int> ignorePeriodMs;
     std::vector<FaultSetting> faults;
     bool verbose = false;
     bool help = false;

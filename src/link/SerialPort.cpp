@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ QString SystemText(int error) {
 
 SerialPort::~SerialPort() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        ReleaseAndClose(m_fd);
 }
 
 void SerialPort::Fail(const char* what) const {
@@ -35,10 +36,30 @@ void SerialPort::Open(const QString& device) {
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         Fail("open");
+    // The lock comes first: a port held by another program must be left exactly as it is. It is
+    // what stops a second open by root too, which TIOCEXCL lets through.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            errno = error;
+            Fail("flock");
+        }
+        throw SerialError(QStringLiteral("open (%1): %2, the port is in use by another program")
+                              .arg(m_device, SystemText(EBUSY))
+                              .toStdString());
+    }
+    // Keeps programs that take no lock out as well, except those running as root.
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        Fail("ioctl TIOCEXCL");
+    }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         const int error = errno;
-        ::close(fd);
+        ReleaseAndClose(fd);
         errno = error;
         Fail("tcgetattr");
     }
@@ -52,11 +73,18 @@ void SerialPort::Open(const QString& device) {
     ::cfsetospeed(&tio, B19200);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         const int error = errno;
-        ::close(fd);
+        ReleaseAndClose(fd);
         errno = error;
         Fail("tcsetattr");
     }
     m_fd = fd;
+}
+
+int SerialPort::ReleaseAndClose(int fd) {
+    // The exclusive flag belongs to the device, not to this descriptor: it would outlive the close
+    // while anyone else (a pseudo-terminal's master side, say) keeps the device open.
+    ::ioctl(fd, TIOCNXCL);
+    return ::close(fd); // also drops the lock
 }
 
 void SerialPort::Close() {
@@ -64,7 +92,7 @@ void SerialPort::Close() {
         return;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
+    if (ReleaseAndClose(fd) != 0)
         Fail("close");
 }
 

@@ -12,11 +12,16 @@ class SerialError : public std::runtime_error {
 };
 
 // A thin layer over a named serial device with the panel's line settings: 19200 baud, 8 data
-// bits, no parity, 2 stop bits, raw, no flow control, modem lines left alone. No thread affinity;
-// real ttys and pseudo-terminals behave the same.
+// bits, no parity, 2 stop bits, raw, no flow control (neither RTS/CTS nor XON/XOFF). CLOCAL is
+// set, so carrier detect is ignored; HUPCL is kept as the driver has it. DTR and RTS are never
+// set or cleared here: they stay as the driver leaves them on open (raised, on Linux) and close
+// (dropped when HUPCL is on). The port is held exclusively while open: an advisory lock (flock)
+// and TIOCEXCL, so a second open, by this program or another, fails with "in use". No thread
+// affinity; real ttys and pseudo-terminals behave the same.
 class SerialPort {
   public:
-    // Blocking reads and writes give up after this long, as the port driver of the panel does.
+    // The time-out of one blocking call of the port, 4500 ms each way. Only Write blocks here:
+    // reads take what is pending, and their callers wait with time-outs of their own.
     static constexpr int kCallTimeoutMs = 4500;
 
     SerialPort() = default;
@@ -24,6 +29,7 @@ class SerialPort {
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // Also throws when another program (or another SerialPort) holds the device.
     void Open(const QString& device); // throws SerialError
     void Close();                     // throws SerialError
     bool IsOpen() const { return m_fd >= 0; }
@@ -35,6 +41,8 @@ class SerialPort {
 
   private:
     [[noreturn]] void Fail(const char* what) const;
+    // Gives up the exclusive use of an open device and closes it; close's result.
+    static int ReleaseAndClose(int fd);
     int m_fd = -1;
     QString m_device;
 };

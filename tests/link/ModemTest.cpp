@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -39,22 +42,38 @@ struct LinkFixture : ::testing::Test {
 } // namespace
 
 TEST(LinkOpen, PortThatCannotBeOpenedEndsTheWorkerWithoutSending) {
-    TOutArray queue;
-    TSynchronizer sync(queue);
-    TPanel statusLine;
-    std::vector<std::uint8_t> operations;
-    TModem modem("/dev/orvel-no-such-port", [&](std::uint8_t code) { operations.push_back(code); }, queue,
-                 sync, {&statusLine, nullptr});
-    modem.start();
-    sync.WaitForThread(modem);
-    const QStringList lines = TakeLogLines(queue);
-    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], " # Поток начал работу");
-    EXPECT_TRUE(lines[1].startsWith(" # !!! Ошибка открытия COM порта: ")) << lines[1].toStdString();
-    EXPECT_GT(lines[1].size(), QString(" # !!! Ошибка открытия COM порта: ").size()); // the system's reason
-    EXPECT_EQ(lines[2], " # Поток завершил работу");
-    EXPECT_EQ(statusLine.text(), "Ошибка при открытии COM порта: /dev/orvel-no-such-port");
-    EXPECT_TRUE(operations.empty()); // not even the reboot
+    PtyPeer peer;
+    SerialPort holder; // another program that has the port
+    holder.Open(peer.SlavePath());
+    struct Case {
+        QString port;
+        QString reason; // part of the serial layer's text in the log
+    };
+    for (const Case& c : {Case{"/dev/orvel-no-such-port", QString::fromLocal8Bit(std::strerror(ENOENT))},
+                          Case{peer.SlavePath(), "in use"}}) {
+        SCOPED_TRACE(c.port.toStdString());
+        TOutArray queue;
+        TSynchronizer sync(queue);
+        TPanel statusLine;
+        std::vector<std::uint8_t> operations;
+        // Should the port open after all, the first operation ends the worker.
+        auto run = [&](std::uint8_t code) {
+            operations.push_back(code);
+            throw std::runtime_error("operation on a port that should not have opened");
+        };
+        TModem modem(c.port, run, queue, sync, {&statusLine, nullptr});
+        modem.start();
+        sync.WaitForThread(modem);
+        const QStringList lines = TakeLogLines(queue);
+        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[0], " # Поток начал работу");
+        EXPECT_TRUE(lines[1].startsWith(" # !!! Ошибка открытия COM порта: ")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], " # Поток завершил работу");
+        EXPECT_EQ(statusLine.text(), "Ошибка при открытии COM порта: " + c.port);
+        EXPECT_TRUE(operations.empty()); // not even the reboot
+    }
+    EXPECT_TRUE(peer.ReadAvailable().isEmpty());
 }
 
 TEST_F(LinkFixture, SilentPanelGetsEveryAttemptLogged) {

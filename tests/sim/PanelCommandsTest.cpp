@@ -171,6 +171,39 @@ TEST_F(PanelTest, ServiceCommandsChangeRunState) {
     });
 }
 
+class PanelRebootTest : public PanelTest {
+  protected:
+    PanelRebootTest() : PanelTest(ShortReboot()) {}
+    static sim::Options ShortReboot() {
+        sim::Options options;
+        options.rebootMs = 300;
+        return options;
+    }
+};
+
+TEST_F(PanelRebootTest, PanelHearsNothingWhileItReboots) {
+    EXPECT_EQ(client.Ask("+id=6183"), "+id=6183\rOK\r");
+    // One write: the second line reaches the panel behind "+rb", before its restart is over.
+    client.Write("+rb\r+o=1234\r");
+    EXPECT_EQ(client.ReadUntil("+rb\rOK\r"), "+rb\rOK\r");
+    ASSERT_TRUE(panel.WaitForLine("+o=1234", 5000));
+    // A line begun during the restart and ended after it is lost as a whole.
+    client.Write("+o=5678");
+    // Far more than the reboot time set here means the option did not reach the panel.
+    ASSERT_TRUE(WaitUntil(panel.WithState([](const PanelState& s) { return s.rebootUntil; }),
+                          std::chrono::seconds(5)));
+    client.Write("\r");
+    ASSERT_TRUE(panel.WaitForLine("+o=5678", 5000));
+    // The first answer after the restart is that of the next command.
+    EXPECT_EQ(client.Ask("+o"), "+o\r0050\rOK\r");
+    panel.WithState([](const PanelState& s) {
+        EXPECT_EQ(s.objectNumber, "0050");
+        EXPECT_EQ(s.rebootCount, 1);
+        EXPECT_FALSE(s.loggedIn);
+        EXPECT_EQ(s.commandCounts.at("o"), 1);
+    });
+}
+
 TEST_F(PanelTest, EraseAnswersOkAfterItsDelay) {
     panel.WithState([](PanelState& s) { s.eraseDelay = std::chrono::milliseconds(200); });
     EXPECT_EQ(client.Ask("+FH"), "+FH\rOK\r");

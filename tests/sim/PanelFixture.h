@@ -3,7 +3,9 @@
 #include "SimClient.h"
 #include "sim/Panel.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <tuple>
 
 // A fresh simulated panel and a client on its port.
@@ -24,3 +26,11 @@ class PanelTest : public ::testing::Test {
     sim::Panel panel;
     SimClient client;
 };
+
+// Sleeps until time, a moment the panel reported; false at once when it lies further off than limit.
+inline bool WaitUntil(std::chrono::steady_clock::time_point time, std::chrono::milliseconds limit) {
+    if (time - std::chrono::steady_clock::now() > limit)
+        return false;
+    std::this_thread::sleep_until(time);
+    return true;
+}

@@ -6,6 +6,8 @@ using sim::PanelState;
 
 class PanelLoginTest : public PanelTest {
   protected:
+    using PanelTest::PanelTest;
+
     // The reply word after the echo: "OK", "ERR" or "IGN".
     std::string LoginWord(const std::string& key) {
         const std::string echo = "+id=" + key + "\r";
@@ -25,16 +27,20 @@ TEST_F(PanelLoginTest, MasterKeyLogsIn) {
     EXPECT_TRUE(LoggedIn());
 }
 
-TEST_F(PanelLoginTest, ThreeWrongKeysInARowLockLoginsForThePeriod) {
+TEST_F(PanelLoginTest, ThreeWrongKeysInARowMakeThePanelIgnoreEveryCommand) {
     EXPECT_EQ(client.Ask("+id=1111", "ERR\r"), "+id=1111\rERR\r");
     EXPECT_EQ(LoginWord("1112"), "ERR");
     EXPECT_EQ(LoginWord("1113"), "ERR");
-    // Locked: even the right key is ignored.
-    EXPECT_EQ(client.Ask("+id=6183", "IGN\r"), "+id=6183\rIGN\r");
-    EXPECT_EQ(LoginWord("1114"), "IGN");
+    const auto before = Settings();
+    const int reboots = panel.WithState([](const PanelState& s) { return s.rebootCount; });
+    // Locked: even the right key is ignored, and so is every other command, known or not.
+    for (const char* line : {"+id=6183", "+id=1114", "+o", "+o=1234", "+v", "+sp", "+qt", "+rb", "+FH",
+                             "+FMW=2468", "+AD00=x", "+zz"}) {
+        EXPECT_EQ(client.Ask(line, "IGN\r"), std::string(line) + "\rIGN\r");
+    }
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(panel.WithState([](const PanelState& s) { return s.rebootCount; }), reboots);
     EXPECT_FALSE(LoggedIn());
-    // Other commands still answer.
-    EXPECT_EQ(client.Ask("+o"), "+o\r0050\rOK\r");
 }
 
 TEST_F(PanelLoginTest, RightKeyResetsTheCountOfWrongKeys) {
@@ -48,16 +54,25 @@ TEST_F(PanelLoginTest, RightKeyResetsTheCountOfWrongKeys) {
     EXPECT_TRUE(LoggedIn());
 }
 
-TEST_F(PanelLoginTest, LoginsAnswerAgainWhenThePeriodIsOver) {
-    panel.WithState([](PanelState& s) { s.ignorePeriod = std::chrono::milliseconds(300); });
+class PanelShortLockTest : public PanelLoginTest {
+  protected:
+    PanelShortLockTest() : PanelLoginTest(ShortLock()) {}
+    static sim::Options ShortLock() {
+        sim::Options options;
+        options.ignorePeriodMs = 300;
+        return options;
+    }
+};
+
+TEST_F(PanelShortLockTest, CommandsAnswerAgainWhenThePeriodIsOver) {
     for (const char* key : {"1111", "2222", "3333"})
         EXPECT_EQ(LoginWord(key), "ERR");
-    std::string word = LoginWord("6183");
-    for (int i = 0; i < 100 && word == "IGN"; ++i) {
-        client.ReadFor(50);
-        word = LoginWord("6183");
-    }
-    EXPECT_EQ(word, "OK");
+    EXPECT_EQ(client.Ask("+o", "IGN\r"), "+o\rIGN\r");
+    // Far more than the period set here means the option did not reach the panel.
+    ASSERT_TRUE(WaitUntil(panel.WithState([](const PanelState& s) { return s.ignoreUntil; }),
+                          std::chrono::seconds(5)));
+    EXPECT_EQ(client.Ask("+o"), "+o\r0050\rOK\r");
+    EXPECT_EQ(LoginWord("6183"), "OK");
     EXPECT_TRUE(LoggedIn());
     // The count starts afresh after the period.
     EXPECT_EQ(LoginWord("1111"), "ERR");
