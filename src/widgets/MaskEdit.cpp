@@ -77,6 +77,7 @@ TEditMask ParseEditMask(QStringView mask) {
             qt += u'\\';
         qt += c;
         result.InputPositions.append(false);
+        result.Literals += c;
     };
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body[i];
@@ -95,6 +96,7 @@ TEditMask ParseEditMask(QStringView mask) {
         } else if (const QChar letter = QtMaskLetter(c); !letter.isNull()) {
             qt += letter;
             result.InputPositions.append(true);
+            result.Literals += u' ';
         } else {
             addLiteral(c);
         }
@@ -155,12 +157,36 @@ QString TMaskEdit::AlignedText() const {
     return shown;
 }
 
+namespace {
+
+// text with `before` blanks in front and blanks after to the mask's length, if every literal of the
+// mask then meets its own character; empty otherwise.
+QString FitAt(const TEditMask& mask, const QString& text, qsizetype before) {
+    const qsizetype full = mask.InputPositions.size();
+    const QString padded = QString(before, u' ') + text + QString(full - before - text.size(), u' ');
+    for (qsizetype i = 0; i < full; ++i) {
+        if (!mask.InputPositions[i] && padded[i] != mask.Literals[i])
+            return {};
+    }
+    return padded;
+}
+
+} // namespace
+
 void TMaskEdit::SetEditText(const QString& text) {
-    if (m_mask.QtMask.isEmpty() || text.size() != m_mask.InputPositions.size()) {
+    const qsizetype full = m_mask.InputPositions.size();
+    QString placed = text;
+    if (!m_mask.QtMask.isEmpty() && text.size() < full) {
+        // Trimmed at one end or both: the first fit from the side where a '!' mask keeps its blanks.
+        const qsizetype spare = full - text.size();
+        placed.clear();
+        for (qsizetype n = 0; n <= spare && placed.isEmpty(); ++n)
+            placed = FitAt(m_mask, text, m_mask.LeadingBlanks ? spare - n : n);
+    }
+    if (m_mask.QtMask.isEmpty() || placed.size() != full) {
         setText(text);
         return;
     }
-    QString placed = text;
     for (qsizetype i = 0; i < placed.size(); ++i) {
         if (m_mask.InputPositions[i] && placed[i] == u' ')
             placed[i] = m_mask.Blank;

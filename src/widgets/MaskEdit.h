@@ -13,6 +13,7 @@ struct TEditMask {
     bool SaveLiterals = true;   // second field; kept for completeness, the shown text always has them
     bool LeadingBlanks = false; // '!': unfilled optional positions count as leading blanks
     QList<bool> InputPositions; // per shown character: true for an input position, false for a literal
+    QString Literals;           // per shown character: the literal, or a blank at an input position
 };
 
 // Pure translation of a classic mask; an empty mask gives an empty Qt mask (no mask at all).
@@ -38,7 +39,9 @@ class TMaskEdit : public QLineEdit {
     QString AlignedText() const;
 
     // A text of the mask's full length (as EditText gives it) is placed position for position,
-    // its blanks at input positions staying unfilled; any other text goes through setText.
+    // its blanks at input positions staying unfilled. A shorter one whose blanks at the ends were
+    // trimmed (a settings file does that) is put back where its literals fit, the trimmed blanks
+    // on the side a '!' mask keeps them; any other text goes through setText.
     void SetEditText(const QString& text);
 
     // The rule of numeric code fields, run from their change handler: blanks become "0", the

@@ -6,7 +6,9 @@
 #include "widgets/MaskEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -87,4 +89,38 @@ TEST_F(Settings, MissingCatalogueIsReportedOnceAndTheToolStarts) {
     EXPECT_TRUE(boxes[0].contains(dir.filePath("Messages.txt")));
     EXPECT_EQ(form->Catalogue().count(), 0);
     EXPECT_EQ(form->Catalogue().TextOfCode("1301"), " ");
+}
+
+// A current.ini that exists but cannot be read is said once at start and left as it is at exit;
+// a windows.ini that cannot be written is said at exit like a failed current.ini.
+TEST_F(Settings, UnreadableFilesAreSaidAndNotOverwritten) {
+    CloseWindow();
+    const QString current = dir.filePath("current.ini");
+    QFile::remove(current);
+    QFile::remove(dir.filePath("windows.ini"));
+    ASSERT_TRUE(QDir().mkpath(current + "/kept"));           // exists, cannot be read as a file
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("windows.ini"))); // cannot be written as a file
+    QStringList boxes;
+    ModalScript script;
+    script
+        .Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+              [&](QWidget* modal) {
+                  boxes << static_cast<QMessageBox*>(modal)->text();
+                  static_cast<QMessageBox*>(modal)->accept();
+              })
+        .Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+              [&](QWidget* modal) {
+                  boxes << static_cast<QMessageBox*>(modal)->text();
+                  static_cast<QMessageBox*>(modal)->accept();
+              });
+    OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return boxes.size() == 1; })) << boxes.join(" / ").toStdString();
+    EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(current))) << boxes[0].toStdString();
+    CloseWindow();
+    ASSERT_EQ(boxes.size(), 2); // one more, at exit: windows.ini only
+    EXPECT_TRUE(boxes[1].contains(QDir::toNativeSeparators(dir.filePath("windows.ini"))))
+        << boxes[1].toStdString();
+    EXPECT_FALSE(boxes[1].contains("current.ini")) << boxes[1].toStdString();
+    EXPECT_TRUE(QFileInfo(current + "/kept").isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("current"), QStringList());
 }

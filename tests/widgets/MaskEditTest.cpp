@@ -73,10 +73,29 @@ TEST(MaskEdit, EditTextPlacedBackPositionForPosition) {
         edit.SetEditText(QString::fromUtf8(c.text));
         EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.text));
     }
-    // Any other length is typed input: blanks are skipped.
-    TMaskEdit edit("!9999;1;_");
-    edit.SetEditText(" 15");
-    EXPECT_EQ(edit.EditText(), "15  ");
+}
+
+// A settings file trims the blanks at the ends of a value; read back, the value lands in its
+// positions instead of moving into the next group.
+TEST(MaskEdit, TrimmedEditTextLandsInItsPositions) {
+    const char* const kIp = "!999 . 999 . 999 . 999;1;_";
+    const struct {
+        const char* mask;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {kIp, "192 . 168 .   1 .", "192 . 168 .   1 .    "},   // trailing blanks trimmed
+        {kIp, "1 . 168 .   1 .   2", "  1 . 168 .   1 .   2"}, // leading blanks trimmed
+        {kIp, ". 168 .   1 .", "    . 168 .   1 .    "},       // both ends
+        {"!9999;1;_", "15", "  15"},                           // no literals: a '!' mask's side
+        {"9999;1;_", "15", "15  "},                            // without '!': the other side
+        {kIp, "19216811", "192 . 168 . 11  .    "},            // no fit: typed input
+    };
+    for (const auto& c : cases) {
+        TMaskEdit edit(QString::fromUtf8(c.mask));
+        edit.SetEditText(QString::fromUtf8(c.stored));
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.shown)) << c.mask << " / " << c.stored;
+    }
 }
 
 TEST(MaskEdit, ChangeRuleSeesTypedDigitAsLastOne) {

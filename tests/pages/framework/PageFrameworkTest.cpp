@@ -1,8 +1,10 @@
 #include "support/FixturePage.h"
 
+#include "text/IniFile.h"
 #include "ui_queue/StatusColour.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -181,4 +183,27 @@ TEST(PageForm, BuildersPlaceControlsAndKeepCreationOrder) {
     edit->deleteLater(); // a control that goes away early drops out of the list
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page.Controls(), QList<QWidget*>({box, label}));
+}
+
+// A settings file trims the blanks around a value: a masked value still comes back in its positions.
+TEST(StoreRule, MaskedValueKeepsItsPositionsThroughAFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mask.ini");
+    const QString shown = "192 . 168 .   1 .    ";
+    TformIncl saved("formLAN");
+    auto* address = saved.AddMaskEdit(&saved, "meIP", "", "!999 . 999 . 999 . 999;1;_");
+    address->SetEditText(shown);
+    ASSERT_EQ(address->EditText(), shown);
+    {
+        TIniFile ini;
+        ASSERT_EQ(ini.Open(path), "");
+        saved.SaveSettings(ini);
+        ASSERT_EQ(ini.Save(), "");
+    }
+    TformIncl loaded("formLAN");
+    auto* back = loaded.AddMaskEdit(&loaded, "meIP", "", "!999 . 999 . 999 . 999;1;_");
+    TIniFile ini;
+    ASSERT_EQ(ini.Open(path), "");
+    loaded.LoadSettings(ini);
+    EXPECT_EQ(back->EditText(), shown);
 }
