@@ -177,11 +177,12 @@ void TMaskEdit::SetEditText(const QString& text) {
     const qsizetype full = m_mask.InputPositions.size();
     QString placed = text;
     if (!m_mask.QtMask.isEmpty() && text.size() < full) {
-        // Trimmed at one end or both: the first fit from the side where a '!' mask keeps its blanks.
+        // Trimmed at one end or both: the first fit, trailing blanks first, since typed values fill a
+        // field from the left and a value the tool wrote lost its blanks there.
         const qsizetype spare = full - text.size();
         placed.clear();
-        for (qsizetype n = 0; n <= spare && placed.isEmpty(); ++n)
-            placed = FitAt(m_mask, text, m_mask.LeadingBlanks ? spare - n : n);
+        for (qsizetype before = 0; before <= spare && placed.isEmpty(); ++before)
+            placed = FitAt(m_mask, text, before);
     }
     if (m_mask.QtMask.isEmpty() || placed.size() != full) {
         setText(text);

@@ -40,8 +40,8 @@ class TMaskEdit : public QLineEdit {
 
     // A text of the mask's full length (as EditText gives it) is placed position for position,
     // its blanks at input positions staying unfilled. A shorter one whose blanks at the ends were
-    // trimmed (a settings file does that) is put back where its literals fit, the trimmed blanks
-    // on the side a '!' mask keeps them; any other text goes through setText.
+    // trimmed (a settings file does that) is put back where its literals fit, trailing blanks
+    // first; any other text goes through setText.
     void SetEditText(const QString& text);
 
     // The rule of numeric code fields, run from their change handler: blanks become "0", the

@@ -87,8 +87,7 @@ TEST(MaskEdit, TrimmedEditTextLandsInItsPositions) {
         {kIp, "192 . 168 .   1 .", "192 . 168 .   1 .    "},   // trailing blanks trimmed
         {kIp, "1 . 168 .   1 .   2", "  1 . 168 .   1 .   2"}, // leading blanks trimmed
         {kIp, ". 168 .   1 .", "    . 168 .   1 .    "},       // both ends
-        {"!9999;1;_", "15", "  15"},                           // no literals: a '!' mask's side
-        {"9999;1;_", "15", "15  "},                            // without '!': the other side
+        {"!9999;1;_", "15", "15  "},                           // no literals: as typed, from the left
         {kIp, "19216811", "192 . 168 . 11  .    "},            // no fit: typed input
     };
     for (const auto& c : cases) {
