@@ -225,20 +225,49 @@ void TformCommon::meMasterKeyChange() {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
+namespace {
+
+// The fields of the page the clear rule empties; whichever the read has not filled when it ends,
+// early or not, gets its value from before the read back.
+class TUnreadFields {
+  public:
+    TUnreadFields(TOutArray& queue, const TformCommon& page)
+        : m_queue(queue), m_page(page), m_unread{page.etO, page.etTime, page.cbSyr} {}
+    ~TUnreadFields() {
+        for (QWidget* field : m_unread) {
+            if (const auto value = m_page.ValueBeforeRead(field))
+                m_queue.PostControl(field, *value);
+        }
+    }
+    void Read(QWidget* field) { m_unread.removeAll(field); }
+
+  private:
+    TOutArray& m_queue;
+    const TformCommon& m_page;
+    QList<QWidget*> m_unread;
+};
+
+} // namespace
+
 void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
     if (device.Aborted.load())
         return;
     TOutArray& queue = device.Queue();
+    TUnreadFields unread(queue, page);
     try {
         QString reply;
         device.QueryField(QStringLiteral("+o"), page.lbO, reply);
-        if (!reply.isEmpty())
+        if (!reply.isEmpty()) {
             queue.PostControl(page.etO, reply);
+            unread.Read(page.etO);
+        }
         if (device.Aborted.load())
             return;
         device.QueryField(QStringLiteral("+AC"), page.lbetTime, reply);
-        if (!reply.isEmpty())
+        if (!reply.isEmpty()) {
             queue.PostControl(page.etTime, FormatPanelDateTime(reply));
+            unread.Read(page.etTime);
+        }
         if (device.Aborted.load())
             return;
         device.QueryField(QStringLiteral("+FMR"), page.lbKey, reply);
@@ -261,8 +290,10 @@ void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
         if (device.Aborted.load())
             return;
         device.QueryField(QStringLiteral("+yt"), page.lbSyr, reply);
-        if (!reply.isEmpty())
+        if (!reply.isEmpty()) {
             queue.PostChecked(page.cbSyr, reply == QLatin1String("1"));
+            unread.Read(page.cbSyr);
+        }
     } catch (const std::exception&) {
         device.Log(QStringLiteral("Ошибка при чтении общих настроек!"));
     }

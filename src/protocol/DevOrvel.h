@@ -194,5 +194,6 @@ class TDevOrvel : public TDevice {
     std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
     std::map<std::uint8_t, std::function<void()>> m_operations;
     std::uint8_t m_runningCode = OpIdle; // worker only: the code RunOperation is running
+    int m_failedExchanges = 0;           // worker only: exchanges the panel did not confirm
     QElapsedTimer m_lastPoll;            // worker only
 };

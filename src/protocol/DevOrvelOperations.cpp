@@ -189,7 +189,9 @@ void TDevOrvel::StopPanel() {
             answered += int(reply.count(QLatin1String("OK")));
             leftover = StopReplyLeftover(reply);
         }
-    } while (!leftover.isEmpty());
+    } while (!leftover.isEmpty() && sent < m_timings.stopRepeats && !worker.StopRequested());
+    if (!leftover.isEmpty())
+        worker.Log(QStringLiteral(" # !!! Панель не остановилась: ответ на +sp без \"OK\""));
 }
 
 void TDevOrvel::StartPanel() {

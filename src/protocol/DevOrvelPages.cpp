@@ -70,6 +70,7 @@ void TDevOrvel::Walk(bool write) {
     LogHidden(QString());
     LogHidden(kEquals81);
     LogHidden(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"));
+    const int failedBefore = m_failedExchanges;
     bool complete = true;
     for (int position = 0; position < int(m_pages.size()); ++position) {
         const TPageRoutines& routines = m_pages[size_t(position)];
@@ -90,8 +91,15 @@ void TDevOrvel::Walk(bool write) {
         m_queue.PostSelectNode(m_links.pageTree, 0);
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
         LogHidden(kEquals81);
-        m_queue.PostMessageBox(write ? QStringLiteral("Запись всех параметров завершена!")
-                                     : QStringLiteral("Чтение всех параметров завершено!"));
+        // A walk in which the panel left fields unconfirmed does not end with the success message.
+        if (m_failedExchanges == failedBefore)
+            m_queue.PostMessageBox(write ? QStringLiteral("Запись всех параметров завершена!")
+                                         : QStringLiteral("Чтение всех параметров завершено!"));
+        else
+            m_queue.PostMessageBox(
+                (write ? QStringLiteral("Запись всех параметров завершена с ошибками")
+                       : QStringLiteral("Чтение всех параметров завершено с ошибками")) +
+                QStringLiteral(": панель не подтвердила часть полей, их подписи выделены красным."));
     }
     EnableControls();
     BulkMode.store(false);

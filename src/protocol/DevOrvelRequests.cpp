@@ -117,6 +117,8 @@ TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how
     }
     if (how.statusLabel)
         m_queue.PostColor(how.statusLabel, result.ok ? kStatusBlue : kStatusRed);
+    if (!result.ok)
+        ++m_failedExchanges;
     return result;
 }
 

@@ -14,8 +14,10 @@ struct TTimings {
     int longWaitMs = 15000;
     // Login "+id=": the wait for "OK", "ERR" or "IGN".
     int loginTimeoutMs = 4500;
-    // "+sp": the wait for each answer while the panel is stopped.
+    // "+sp": the wait for each answer while the panel is stopped, and how often it is sent at most
+    // (a panel answering garbage would otherwise be asked forever).
     int stopReplyMs = 200;
+    int stopRepeats = 100;
     // "+v": per attempt, and the number of attempts.
     int versionTimeoutMs = 1000;
     int versionAttempts = 6;

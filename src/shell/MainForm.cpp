@@ -558,6 +558,7 @@ void TForm1::RequestOperation(std::uint8_t code) {
 void TForm1::tbtnReadClick() {
     if (!m_worker || !m_shownPage)
         return;
+    m_shownPage->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
     RequestOperation(OpReadPage);
 }
@@ -572,8 +573,10 @@ void TForm1::tbtnWriteClick() {
 void TForm1::tbtnReadAllClick() {
     if (!m_worker)
         return;
-    for (TPageForm* page : m_pages)
+    for (TPageForm* page : m_pages) {
+        page->RememberValuesBeforeRead();
         page->PrepareForReadAll();
+    }
     RequestOperation(OpReadAll);
 }
 

@@ -96,12 +96,18 @@ TEST_F(CommonPage, UnknownAlarmModeSelectsNothingButConfirmsTheLabels) {
     EXPECT_FALSE(page->cbSyr->isChecked()); // "+yt" 0 clears it
 }
 
+// The clear rule empties the page before a read; a field the panel does not answer for gets its
+// value back instead of staying empty (and being written so later).
 TEST_F(CommonPage, FieldWithoutReplyKeepsItsValueAndTurnsRed) {
     panel->SetFault("+yt", sim::Fault::Silence);
+    panel->SetFault("+AC", sim::Fault::EchoOnly);
     page->cbSyr->setChecked(true);
-    RunOperation(OpReadPage); // without the clear rule, to see the box left alone
+    page->etTime->setText("01/02/11 09:05:03");
+    Read();
     EXPECT_TRUE(page->cbSyr->isChecked());
+    EXPECT_EQ(page->etTime->text(), "01/02/11 09:05:03");
     EXPECT_EQ(StatusColour(page->lbSyr), kStatusRed);
+    EXPECT_EQ(StatusColour(page->lbetTime), kStatusRed);
     EXPECT_EQ(StatusColour(page->lbO), kStatusBlue);
 }
 

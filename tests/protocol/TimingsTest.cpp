@@ -27,6 +27,7 @@ TEST(Timings, DefaultsAreThePanelsOwn) {
              Row{&TTimings::longWaitMs, 15000, "long wait"},
              Row{&TTimings::loginTimeoutMs, 4500, "+id="},
              Row{&TTimings::stopReplyMs, 200, "+sp"},
+             Row{&TTimings::stopRepeats, 100, "+sp repeats"},
              Row{&TTimings::versionTimeoutMs, 1000, "+v time-out"},
              Row{&TTimings::versionAttempts, 6, "+v attempts"},
              Row{&TTimings::afterConnectMs, 100, "after connecting"},

@@ -63,6 +63,7 @@ TTimings ShortTimings() {
     timings.loginTimeoutMs = 300;
     timings.versionTimeoutMs = 150;
     timings.afterConnectMs = 10;
+    timings.stopRepeats = 5;
     timings.startReplyMs = 200;
     timings.lampTestMs = 200;
     timings.eraseTimeoutMs = 300;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -92,6 +93,17 @@ class TPageForm : public QWidget {
 
     void SetActions(TPageActions actions) { m_actions = std::move(actions); }
 
+    // The values of the edit boxes and check boxes as they were before a read cleared them, as
+    // control record texts ("true"/"false" for a check box), so a field the panel does not answer
+    // for gets its value back instead of losing it. The window remembers them on the main thread
+    // just before it prepares the page and hands over the read; the worker's page routines read
+    // them while the commands are locked.
+    void RememberValuesBeforeRead();
+    std::optional<QString> ValueBeforeRead(const QWidget* control) const {
+        const auto it = m_beforeRead.constFind(control);
+        return it == m_beforeRead.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+
     // Registers a control the page owns: objectName := name, toolTip := hint, appended to the list.
     template <class T> T* Own(T* control, const QString& name, const QString& hint = {}) {
         control->setObjectName(name);
@@ -142,6 +154,7 @@ class TPageForm : public QWidget {
 
     QList<QPointer<QWidget>> m_controls;
     TPageActions m_actions;
+    QHash<const QWidget*, QString> m_beforeRead;
 };
 
 QWidget* FindField(const TPageForm& page, QStringView name);
