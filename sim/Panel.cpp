@@ -29,10 +29,6 @@ Clock::duration WireTime(std::size_t count) {
         std::chrono::nanoseconds(static_cast<long long>(count) * kBitsPerByte * 1'000'000'000LL / kBaud));
 }
 
-// Pauses between the pieces of a Split reply.
-constexpr std::array<std::chrono::milliseconds, 2> kSplitPauses{std::chrono::milliseconds(150),
-                                                                std::chrono::milliseconds(250)};
-
 } // namespace
 
 std::string Printable(std::string_view bytes) {
@@ -390,7 +386,8 @@ bool Panel::Send(std::string_view bytes, bool split, bool trickle) {
         const std::array<std::string_view, 3> pieces{
             bytes.substr(0, first), bytes.substr(first, second - first), bytes.substr(second)};
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i > 0 && !SleepUntil(Clock::now() + kSplitPauses[i - 1]))
+            const int pauseMs = i == 1 ? m_options.splitPauseMs : m_options.splitPauseMs * 5 / 3;
+            if (i > 0 && !SleepUntil(Clock::now() + std::chrono::milliseconds(pauseMs)))
                 return false;
             if (!WritePaced(pieces[i]))
                 return false;

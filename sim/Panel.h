@@ -26,6 +26,8 @@ struct Options {
     std::string symlinkPath;
     // Pause before each byte of a Trickle reply.
     int trickleMsPerByte = 20;
+    // Pause before the second piece of a Split reply; the third comes 5/3 of it later.
+    int splitPauseMs = 150;
     // How long the panel answers every command with "IGN" after three wrong keys in a row.
     int ignorePeriodMs = 60000;
     // How long the panel hears nothing after it answered "+rb". None here, so that tests which

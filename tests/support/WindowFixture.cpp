@@ -59,7 +59,7 @@ void Pump(int ms) {
 
 TTimings ShortTimings() {
     TTimings timings;
-    timings.requestTimeoutMs = 500;
+    timings.requestTimeoutMs = 250;
     timings.loginTimeoutMs = 300;
     timings.versionTimeoutMs = 150;
     timings.afterConnectMs = 10;
@@ -75,7 +75,7 @@ TTimings ShortTimings() {
 void WindowFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt")));
-    panel = std::make_unique<sim::Panel>();
+    panel = std::make_unique<sim::Panel>(panelOptions);
     OpenWindow();
 }
 
@@ -88,7 +88,7 @@ void WindowFixture::OpenWindow() {
     TForm1::TOptions options;
     options.appDir = dir.path() + QLatin1Char('/');
     options.connectOnFirstShow = false;
-    options.timings = ShortTimings();
+    options.timings = timings;
     form = std::make_unique<TForm1>(options);
 }
 

@@ -41,13 +41,14 @@ class ModalScript {
     std::unique_ptr<class QElapsedTimer> m_clock;
 };
 
+// The panel's timings shortened for tests: a silent panel is still waited out, only sooner.
+TTimings ShortTimings();
+
 // Serves the event loop, sleeping between checks, until done() holds or the time runs out; returns
 // done().
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Serves the event loop for a while: for checks that something does not happen.
 void Pump(int ms);
-// The panel's timings shortened for tests: a silent panel is still waited out, only sooner.
-TTimings ShortTimings();
 
 // A main window on a folder of its own (current.ini, windows.ini, Messages.txt) and a simulated
 // panel on a pty.
@@ -76,6 +77,9 @@ class WindowFixture : public ::testing::Test {
     QString Port() const { return QString::fromStdString(panel->PortPath()); }
 
     QTemporaryDir dir;
+    // What SetUp makes the panel and the window with; a fixture may change them first.
+    sim::Options panelOptions;
+    TTimings timings = ShortTimings();
     std::unique_ptr<sim::Panel> panel;
     std::unique_ptr<TForm1> form;
 };
