@@ -430,7 +430,7 @@ void TForm1::RebootAndReconnect() {
 }
 
 void TForm1::WorkerFinished() {
-    if (!m_reconnectWhenEnded || m_shutDown)
+    if (!m_reconnectWhenEnded || m_shutDown || (m_worker && !m_worker->isFinished()))
         return;
     m_reconnectWhenEnded = false;
     // The ended worker's queued disconnect click then finds the button disabled.
@@ -445,6 +445,10 @@ void TForm1::Timer1Timer() {
     if (m_queue->PeekKind() != 0)
         m_queue->DrainQueue();
     m_sync->ServePending();
+    // After a reboot the worker ends by itself; the new connection starts outside the tick, whose
+    // timer must run while the connect dialogs are open.
+    if (m_reconnectWhenEnded && (!m_worker || m_worker->isFinished()))
+        QTimer::singleShot(0, this, &TForm1::WorkerFinished);
     QCoreApplication::processEvents();
     if (!m_shutDown)
         Timer1->start();
@@ -506,7 +510,6 @@ void TForm1::mnuConnectClick() {
     m_worker = std::make_unique<TModem>(
         port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
         TModemLinks{m_splash->StatusLine, tbtnDisconnect}, OpReboot);
-    connect(m_worker.get(), &QThread::finished, this, &TForm1::WorkerFinished, Qt::QueuedConnection);
     StatusPanels[0]->setText(port);
     StatusPanels[1]->clear();
     m_splash->StatusLine->clear();

@@ -1,22 +1,27 @@
 #include "ui_queue/StatusColour.h"
 
-#include <QAbstractButton>
+#include "widgets/FieldAccess.h"
+
 #include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
+#include <QVariant>
+#include <QWidget>
 
 namespace {
 
 // Which palette role carries the status colour of this control, or NoRole.
-QPalette::ColorRole StatusRole(const QWidget* control) {
-    if (qobject_cast<const QLabel*>(control))
+QPalette::ColorRole StatusRole(TFieldKind kind) {
+    switch (kind) {
+    case TFieldKind::Label:
+    case TFieldKind::Panel:
         return QPalette::WindowText;
-    if (qobject_cast<const QLineEdit*>(control) || qobject_cast<const QCheckBox*>(control) ||
-        qobject_cast<const QRadioButton*>(control))
+    case TFieldKind::Edit:
+    case TFieldKind::MaskEdit:
+    case TFieldKind::CheckBox:
+    case TFieldKind::RadioButton:
         return QPalette::Base;
-    return QPalette::NoRole;
+    default:
+        return QPalette::NoRole;
+    }
 }
 
 const char* const kColourProperty = "orvelStatusColour";
@@ -26,7 +31,8 @@ const char* const kColourProperty = "orvelStatusColour";
 void SetStatusColour(QWidget* control, const QColor& colour) {
     if (!control)
         return;
-    const QPalette::ColorRole role = StatusRole(control);
+    const TFieldKind kind = FieldKindOf(control);
+    const QPalette::ColorRole role = StatusRole(kind);
     if (role == QPalette::NoRole)
         return;
     QPalette palette = control->palette();
@@ -38,7 +44,7 @@ void SetStatusColour(QWidget* control, const QColor& colour) {
                                       : QApplication::palette(control).color(QPalette::Disabled, role));
     if (role == QPalette::Base) {
         // Check boxes and radio buttons paint their background from Window.
-        if (!qobject_cast<QLineEdit*>(control)) {
+        if (kind == TFieldKind::CheckBox || kind == TFieldKind::RadioButton) {
             control->setAutoFillBackground(colour.isValid());
             palette.setColor(QPalette::Window, colour.isValid()
                                                    ? colour

@@ -72,6 +72,9 @@ void TSynchronizer::WaitForThread(QThread& thread) {
         return;
     while (!thread.isFinished() && thread.isRunning()) {
         RunWaitingCalls();
+        // Repaints what changed meanwhile; no input, timers or queued clicks, so nothing re-enters.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return !m_calls.empty(); });
     }

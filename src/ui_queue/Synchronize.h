@@ -25,8 +25,8 @@ class TSynchronizer : public QObject {
     // Main thread: drain the queue unless a drain is running, then run every waiting call.
     void ServePending();
 
-    // Main thread: wait until thread has ended, serving Synchronize calls and nothing else
-    // meanwhile (no drain, so no queued click can re-enter the caller).
+    // Main thread: wait until thread has ended, serving Synchronize calls and repaints and nothing
+    // else meanwhile (no drain, so no queued click can re-enter the caller).
     void WaitForThread(QThread& thread);
 
   private:
