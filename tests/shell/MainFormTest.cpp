@@ -61,7 +61,17 @@ void ExpectConnectedState(TForm1& f, bool connected) {
         EXPECT_EQ(entry->isEnabled(), connected) << entry->objectName().toStdString();
 }
 
-using MainWindow = WindowFixture;
+class MainWindow : public WindowFixture {
+  protected:
+    // "+v" lines the panel received: one more for each connection made (a new worker may well
+    // take the old one's address, so its pointer tells nothing).
+    int VersionQueries() const {
+        int count = 0;
+        for (const std::string& command : Commands())
+            count += command == "+v";
+        return count;
+    }
+};
 
 } // namespace
 
@@ -283,11 +293,11 @@ TEST_F(MainWindow, RebootButtonReconnects) {
     ModalScript script;
     script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
                 [](QWidget* modal) { static_cast<TdlgConnect*>(modal)->OKBtn->click(); });
-    TModem* before = form->Worker();
+    const int versionQueries = VersionQueries();
     form->PageAs<TformCommon>(TPageId::Common)->btnReboot->click();
     // The window goes on while the worker ends; then it connects anew.
-    ASSERT_TRUE(
-        WaitUntil([&] { return script.Finished() && form->Connected() && form->Worker() != before; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return script.Finished() && form->Connected() && VersionQueries() > versionQueries; }));
     EXPECT_FALSE(script.TimedOut());
     ExpectConnectedState(*form, true);
     // The reboot command, then the one every ending worker sends.
@@ -303,6 +313,7 @@ TEST_F(MainWindow, RebootDuringASlowReadRebootsAndReconnects) {
     for (const char* prefix : {"+o", "+AC", "+FMR", "+C", "+yt"})
         panel->SetFault(prefix, sim::Fault::Trickle);
     TModem* before = form->Worker();
+    const int versionQueries = VersionQueries();
     form->tbtnReadClick();
     ASSERT_TRUE(WaitForCommand("+o"));
     ModalScript script;
@@ -321,8 +332,8 @@ TEST_F(MainWindow, RebootDuringASlowReadRebootsAndReconnects) {
     ASSERT_TRUE(WaitUntil([&] { return served; }));
     EXPECT_TRUE(workerStillBusy); // the window answered while the old worker was still ending
     ASSERT_TRUE(WaitForCommand("+rb"));
-    ASSERT_TRUE(
-        WaitUntil([&] { return script.Finished() && form->Connected() && form->Worker() != before; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return script.Finished() && form->Connected() && VersionQueries() > versionQueries; }));
     ExpectConnectedState(*form, true);
     // The read was cancelled: not every field of the page was asked for.
     int asked = 0;
