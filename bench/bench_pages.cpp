@@ -1,6 +1,7 @@
 // Read-all and write-all through the main window against the simulated panel paced at 19200 baud
 // 8N2. For each: the measured time over the wire time of the bytes both ways, and the longest gap
 // of a 10 ms timer on the main thread while it ran (the window's worst stall).
+#include "link/Modem.h"
 #include "shell/ConnectDlg.h"
 #include "shell/MainForm.h"
 #include "sim/Panel.h"
@@ -88,16 +89,31 @@ int main(int argc, char** argv) {
         longestGap = 0;
         stallMeter.start(10);
         (form.*command)();
+        // When the worker has done its part, apart from the window showing the closing box.
+        qint64 workerDoneNs = 0;
+        QTimer workerWatch;
+        QObject::connect(&workerWatch, &QTimer::timeout, [&] {
+            if (!workerDoneNs && form.Worker() && form.Worker()->CurrentOperation() == 0)
+                workerDoneNs = clock.nsecsElapsed();
+        });
+        workerWatch.start(1);
         while (!boxSeen)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        workerWatch.stop();
         stallMeter.stop();
         const double seconds = clock.nsecsElapsed() / 1e9;
         const long bytes = panelSent + long(panel.ReceivedBytes().size()) - receivedBefore;
         const double wire = bytes * 11.0 / 19200.0;
-        std::printf(
-            "%s: %.3f s, %ld bytes both ways, wire %.3f s, ratio %.2f, longest main-thread stall %lld ms\n",
-            name, seconds, bytes, wire, seconds / wire, static_cast<long long>(longestGap));
+        std::printf("%s: %.3f s (worker done at %.3f s), %ld bytes both ways, wire %.3f s, ratio %.2f "
+                    "(worker alone %.2f), longest main-thread stall %lld ms\n",
+                    name, seconds, workerDoneNs / 1e9, bytes, wire, seconds / wire, workerDoneNs / 1e9 / wire,
+                    static_cast<long long>(longestGap));
     };
+    // The worker ends connecting with a short pause and the update dialog's calls; let it settle.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     run("read-all", &TForm1::tbtnReadAllClick);
     run("write-all", &TForm1::tbtnWriteAllClick);
     form.tbtnDisconnectClick();

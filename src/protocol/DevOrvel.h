@@ -180,7 +180,7 @@ class TDevOrvel : public TDevice {
     void PostStatusLine(const QString& text);
     // Runs the body a page registered for the code being run.
     void RunRegistered();
-    void RunPage(bool write);
+    void RunPage(bool write, QWidget* page);
     void Walk(bool write);
     const TPageRoutines* RoutinesOf(QWidget* page) const;
     const TPageRoutines* LivePage() const;

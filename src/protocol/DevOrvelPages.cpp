@@ -32,13 +32,13 @@ void TDevOrvel::LogHidden(const QString& text) {
     m_queue.PostLog(text, false, true);
 }
 
-void TDevOrvel::RunPage(bool write) {
+void TDevOrvel::RunPage(bool write, QWidget* page) {
     Aborted.store(false);
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
     try {
-        if (const TPageRoutines* routines = RoutinesOf(CurrentPage.load())) {
+        if (const TPageRoutines* routines = RoutinesOf(page)) {
             for (const TPageStep& step : write ? routines->write : routines->read) {
                 if (Aborted.load() || StopRequested())
                     break;
@@ -56,11 +56,11 @@ void TDevOrvel::RunPage(bool write) {
 }
 
 void TDevOrvel::ReadPage() {
-    RunPage(false);
+    RunPage(false, CurrentPage.load());
 }
 
 void TDevOrvel::WritePage() {
-    RunPage(true);
+    RunPage(true, CurrentPage.load());
 }
 
 void TDevOrvel::Walk(bool write) {
@@ -79,7 +79,9 @@ void TDevOrvel::Walk(bool write) {
         CurrentPage.store(routines.page);
         m_queue.PostShow(routines.page);
         m_queue.PostSelectNode(m_links.pageTree, position);
-        RunPage(write);
+        // The page itself, not CurrentPage: the window may still be applying an earlier page's show
+        // record, which sets CurrentPage back to that page.
+        RunPage(write, routines.page);
         if (StopRequested() || Aborted.load()) {
             complete = false;
             break;
