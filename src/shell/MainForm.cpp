@@ -546,8 +546,14 @@ void TForm1::tbtnDisconnectClick() {
     m_inDisconnect = false;
 }
 
+bool TForm1::WorkerTakesRequests() const {
+    // A worker told to stop (a lost link) ends without running anything more; the window hears of
+    // it a moment later through the disconnect click.
+    return m_worker && !m_worker->StopRequested();
+}
+
 void TForm1::RequestOperation(std::uint8_t code) {
-    if (!m_worker)
+    if (!WorkerTakesRequests())
         return;
     // Locked at once, not only when the worker's records arrive: a second command clicked meanwhile
     // would overwrite this one. The worker unlocks when the operation ends.
@@ -559,7 +565,7 @@ void TForm1::RequestOperation(std::uint8_t code) {
 // ---- Page commands ----------------------------------------------------------------------------
 
 void TForm1::tbtnReadClick() {
-    if (!m_worker || !m_shownPage)
+    if (!WorkerTakesRequests() || !m_shownPage)
         return;
     m_shownPage->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
@@ -567,14 +573,14 @@ void TForm1::tbtnReadClick() {
 }
 
 void TForm1::tbtnWriteClick() {
-    if (!m_worker || !m_shownPage)
+    if (!WorkerTakesRequests() || !m_shownPage)
         return;
     m_shownPage->PrepareForWrite();
     RequestOperation(OpWritePage);
 }
 
 void TForm1::tbtnReadAllClick() {
-    if (!m_worker)
+    if (!WorkerTakesRequests())
         return;
     for (TPageForm* page : m_pages) {
         page->RememberValuesBeforeRead();
@@ -584,7 +590,7 @@ void TForm1::tbtnReadAllClick() {
 }
 
 void TForm1::tbtnWriteAllClick() {
-    if (!m_worker)
+    if (!WorkerTakesRequests())
         return;
     for (TPageForm* page : m_pages)
         page->PrepareForWriteAll();

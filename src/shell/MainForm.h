@@ -72,8 +72,9 @@ class TForm1 : public QMainWindow {
     void SetCommandsEnabled(bool enabled);
     // Whether a worker exists (connected or connecting).
     bool Connected() const { return m_worker != nullptr; }
-    // Hands the worker an operation code; nothing without a worker.
+    // Hands the worker an operation code; nothing without a worker that still takes requests.
     void RequestOperation(std::uint8_t code);
+    bool WorkerTakesRequests() const;
     // Ends the worker, serving its synchronous calls meanwhile.
     void StopWorker();
     // The common page's reboot: a running operation is cancelled, the panel reboots, the worker ends,

@@ -375,6 +375,19 @@ TEST_F(MainWindow, LongPendingTextAtConnectOnThePacedPanel) {
     EXPECT_EQ(form->StatusPanels[2]->text().toStdString(), version);
 }
 
+// Between a lost link and the window hearing of it, a read is not taken: the page is not cleared
+// and nothing waits for a worker that will not run it.
+TEST_F(MainWindow, ReadIsNotTakenByAWorkerThatIsStopping) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    TformCommon* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->etO->setText("0ABC");
+    form->Worker()->RequestStop(); // as a link loss does
+    form->tbtnReadClick();
+    EXPECT_EQ(common->etO->text(), "0ABC");
+    EXPECT_TRUE(form->tv1->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return !form->Connected(); }));
+}
+
 TEST_F(MainWindow, CommandsWithoutAWorkerDoNothing) {
     form->ShowPage(form->PageAs<TformHistory>(TPageId::History));
     form->tbtnReadClick();
