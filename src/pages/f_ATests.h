@@ -18,7 +18,7 @@ class TformATests : public TPageForm {
 
     // Before a read the mains event delay shows its factory default again.
     void RestoreDelayDefault() {
-        if (auto* delay = qobject_cast<QLineEdit*>(FindField(u"ewi")))
+        if (auto* delay = Field<QLineEdit>(u"ewi"))
             delay->setText(delay->toolTip());
     }
 };

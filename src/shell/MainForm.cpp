@@ -420,7 +420,7 @@ void TForm1::RegisterPageRoutines() {
 }
 
 void TForm1::RebootAndReconnect() {
-    if (!m_worker)
+    if (!WorkerTakesRequests())
         return;
     // A running operation is cancelled and hands over to the reboot when it ends: the worker only
     // sets idle over the code it ran.
@@ -429,8 +429,8 @@ void TForm1::RebootAndReconnect() {
     RequestOperation(OpReboot);
 }
 
-void TForm1::WorkerFinished() {
-    if (!m_reconnectWhenEnded || m_shutDown || (m_worker && !m_worker->isFinished()))
+void TForm1::ReconnectAfterReboot() {
+    if (!m_reconnectWhenEnded || m_shutDown)
         return;
     m_reconnectWhenEnded = false;
     // The ended worker's queued disconnect click then finds the button disabled.
@@ -448,7 +448,7 @@ void TForm1::Timer1Timer() {
     // After a reboot the worker ends by itself; the new connection starts outside the tick, whose
     // timer must run while the connect dialogs are open.
     if (m_reconnectWhenEnded && (!m_worker || m_worker->isFinished()))
-        QTimer::singleShot(0, this, &TForm1::WorkerFinished);
+        QTimer::singleShot(0, this, &TForm1::ReconnectAfterReboot);
     QCoreApplication::processEvents();
     if (!m_shutDown)
         Timer1->start();

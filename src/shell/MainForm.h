@@ -159,7 +159,8 @@ class TForm1 : public QMainWindow {
     void tv1Change(QTreeWidgetItem* node);
     void FormActivate();
     void SetConnectedCommands(bool connected);
-    void WorkerFinished();
+    // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
+    void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
     std::vector<QWidget*> LockedToolButtons() const;
     std::vector<QAction*> LockedMenus() const;

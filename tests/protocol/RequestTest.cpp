@@ -2,6 +2,7 @@
 
 #include "link/Modem.h"
 #include "sim/Panel.h"
+#include "support/PortDevice.h"
 #include "support/PtyPeer.h"
 #include "support/QueueLog.h"
 #include "ui_queue/OutArray.h"
@@ -64,26 +65,18 @@ namespace {
 
 // The protocol object on a worker whose port is the test's pty; routines run on the test thread.
 struct ExchangeFixture : ::testing::Test {
-    PtyPeer peer;
-    TOutArray queue;
-    TSynchronizer sync{queue};
-    TDevOrvel device{queue, sync, Shortened()};
-    TModem modem{peer.SlavePath(), [this](std::uint8_t code) { device.RunOperation(code); }, queue, sync};
-    QLabel label;
-
     static TTimings Shortened() {
         TTimings timings;
         timings.requestTimeoutMs = 150;
         return timings;
     }
+    PtyPeer peer;
+    TPortDevice port{peer.SlavePath(), Shortened()};
+    TOutArray& queue = port.queue;
+    TDevOrvel& device = port.device;
+    TModem& modem = port.modem;
+    QLabel label;
     QLineEdit field;
-
-    void SetUp() override {
-        device.SetWorker(&modem);
-        modem.OpenPort();
-        TakeLogLines(queue);
-    }
-    void TearDown() override { device.SetWorker(nullptr); }
 
     // Answers each of the next command lines with the matching reply.
     std::thread Script(std::vector<QByteArray> replies) {
@@ -260,19 +253,12 @@ TEST(PacedPanel, OkInsideTheCommandIsNoConfirmation) {
     options.pace = true;
     sim::Panel panel(options);
     panel.SetFault("+o=", sim::Fault::ErrorOnly);
-    TOutArray queue;
-    TSynchronizer sync(queue);
     TTimings timings;
     timings.requestTimeoutMs = 300;
-    TDevOrvel device(queue, sync, timings);
-    TModem modem(
-        QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync);
-    device.SetWorker(&modem);
-    modem.OpenPort();
+    TPortDevice port(QString::fromStdString(panel.PortPath()), timings);
     QString reply;
-    EXPECT_FALSE(device.Request("+o=BOOK", reply));
-    EXPECT_TRUE(device.Request("+o", reply)); // the panel itself still answers
-    device.SetWorker(nullptr);
+    EXPECT_FALSE(port.device.Request("+o=BOOK", reply));
+    EXPECT_TRUE(port.device.Request("+o", reply)); // the panel itself still answers
 }
 
 TEST_F(ExchangeFixture, RepliesCountOnlyAfterTheirOwnEcho) {

@@ -1,5 +1,6 @@
 #include "protocol/DevOrvel.h"
 
+#include "support/PortDevice.h"
 #include "support/PtyPeer.h"
 #include "support/QueueLog.h"
 #include "ui_queue/OutArray.h"
@@ -59,21 +60,16 @@ struct SilentPanel : ::testing::Test {
         return t;
     }
     PtyPeer peer;
-    TOutArray queue;
-    TSynchronizer sync{queue};
-    TDevOrvel device{queue, sync, Shrunk()};
-    TModem modem{peer.SlavePath(), [this](std::uint8_t code) { device.RunOperation(code); }, queue, sync};
+    TPortDevice port{peer.SlavePath(), Shrunk()};
+    TDevOrvel& device = port.device;
+    TModem& modem = port.modem;
     QLineEdit masterKey;
 
     void SetUp() override {
         TDevOrvel::TWindowLinks links;
         links.masterKey = &masterKey;
         device.SetLinks(links);
-        device.SetWorker(&modem);
-        modem.OpenPort();
-        TakeLogLines(queue);
     }
-    void TearDown() override { device.SetWorker(nullptr); }
 
     QStringList SentLines() { return peer.ReceivedLines(); }
 };

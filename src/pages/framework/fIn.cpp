@@ -126,19 +126,19 @@ void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
 }
 void TPageForm::RegisterRoutines(TDevOrvel&, TPageRoutines&) {}
+void TPageForm::ConnectionChanged(bool) {}
 
 void TPageForm::RememberValuesBeforeRead() {
     m_beforeRead.clear();
     for (QWidget* control : Controls()) {
         const TFieldKind kind = FieldKindOf(control);
         if (kind == TFieldKind::Edit)
-            m_beforeRead[control] = static_cast<QLineEdit*>(control)->text();
+            m_beforeRead[control] = FieldText(control);
         else if (kind == TFieldKind::CheckBox)
             m_beforeRead[control] = static_cast<QCheckBox*>(control)->isChecked() ? QStringLiteral("true")
                                                                                   : QStringLiteral("false");
     }
 }
-void TPageForm::ConnectionChanged(bool) {}
 
 void TPageForm::RequestOperation(std::uint8_t code) const {
     if (m_actions.requestOperation)
