@@ -27,6 +27,40 @@ struct PanelState {
     std::array<std::string, kTextSlotCount> texts{};
     std::array<int, 3> liveReadings{100, 400, 800};
 
+    // Partitions ("+p", "+x", "+CA", "+y", "+yc")
+    struct Partition {
+        char state = '0'; // 0 disarmed, 1 armed, 2 alarm occurred
+        bool quick1 = false;
+        bool quick2 = false;
+        bool emptyLog = false;
+        bool siren = false;
+        bool allDay = false; // 24-hour partition
+        bool fire = false;
+        int exitDelay = 0; // seconds, 0..255
+    };
+    std::array<Partition, 6> partitions{};
+    int exitButtonMask = 0;     // bit n-1: partition n is on the EXIT button
+    int eventsPerPartition = 0; // 0: without limit
+    int sirenSeconds = 30;
+    bool sirenOffOnCancel = false;
+
+    // Zones ("+f", "+z", "+T")
+    struct Zone {
+        char condition = '1'; // live loop condition: 0 open, 1 closed, 2 fault
+        char normalState = '1';
+        char partition = '0'; // partition number - 1
+        std::string eventCode = "130";
+        int entryDelay = 0; // seconds, 0..255
+    };
+    std::array<Zone, 6> zones{};
+    std::string faultCode = "1380"; // as "+f=" wrote it: "1" and the three-digit code
+    char loopType = '0';           // 0 resistive, 1 dry contacts
+
+    // Access codes ("+k", "+fmr", "+fmw=")
+    std::string programmingCode = "9062";
+    int codeCount = 0;
+    std::array<std::string, 10> codeEntries{}; // as written: 4 digits, 2 hex digits of mask, duress
+
     // Line behaviour
     bool echo = true;
 
