@@ -225,35 +225,12 @@ void TformCommon::meMasterKeyChange() {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
-namespace {
-
-// The fields of the page the clear rule empties; whichever the read has not filled when it ends,
-// early or not, gets its value from before the read back.
-class TUnreadFields {
-  public:
-    TUnreadFields(TOutArray& queue, const TformCommon& page)
-        : m_queue(queue), m_page(page), m_unread{page.etO, page.etTime, page.cbSyr} {}
-    ~TUnreadFields() {
-        for (QWidget* field : m_unread) {
-            if (const auto value = m_page.ValueBeforeRead(field))
-                m_queue.PostControl(field, *value);
-        }
-    }
-    void Read(QWidget* field) { m_unread.removeAll(field); }
-
-  private:
-    TOutArray& m_queue;
-    const TformCommon& m_page;
-    QList<QWidget*> m_unread;
-};
-
-} // namespace
-
 void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
     if (device.Aborted.load())
         return;
     TOutArray& queue = device.Queue();
-    TUnreadFields unread(queue, page);
+    // The fields the clear rule empties.
+    TUnreadFields unread(queue, page, {page.etO, page.etTime, page.cbSyr});
     try {
         QString reply;
         device.QueryField(QStringLiteral("+o"), page.lbO, reply);

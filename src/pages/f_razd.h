@@ -2,10 +2,113 @@
 
 #include "pages/framework/fIn.h"
 
-// An empty page until its fields are built: its row in the page table already puts it in the tree,
-// the settings-file orders and the walk of read-all and write-all, where it sends nothing yet.
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class TDevOrvel;
+class TMaskEdit;
+class TformShleif;
+
+inline constexpr int kPartitionCount = 6;
+
+// One partition as the panel keeps it ("+p" reply group, "+p"n"=" body).
+struct TPartitionRecord {
+    int state = 0; // 0 disarmed, 1 armed, 2 alarm occurred
+    bool quick1 = false;
+    bool quick2 = false;
+    bool emptyLog = false;
+    bool siren = false;
+    bool allDay = false;
+    bool fire = false;
+    int exitDelay = 0;
+};
+
+// The six 9-character groups of a "+p" reply, one separator between groups. None when the reply is
+// too short, a state is no digit or a delay is not two hexadecimal digits.
+std::optional<std::array<TPartitionRecord, kPartitionCount>> DecodePartitions(const QString& reply);
+// The body of "+p"n"=": state digit, six flags, delay as two upper-case hexadecimal digits.
+QString EncodePartition(const TPartitionRecord& record);
+// "Снято", "Под охраной", "Была тревога" for states 0 to 2; empty for others.
+QString PartitionStateText(int state);
+
+// The clamps of the page's number fields; blanks count as zeros, a text that is no number as 0.
+QString ClampSirenSeconds(const QString& text, bool anyAllDayPartition);
+QString ClampEventsPerPartition(const QString& text);
+QString ClampDelay(const QString& text);
+
+// "Настройка разделов": the six partitions and the settings common to them. Works with the zones
+// page: zone membership decides what a partition may use, the partition kind decides zone settings.
 class TformRazd : public TformIncl {
     Q_OBJECT
   public:
-    explicit TformRazd(QWidget* parent = nullptr) : TformIncl(QStringLiteral("formRazd"), parent) {}
+    explicit TformRazd(QWidget* parent = nullptr);
+
+    void LinkPages(const TPageLinks& links) override;
+    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    void PrepareForReadAll() override { ApplyClearRule(*this); }
+    void PrepareForWrite() override;
+    void PrepareForWriteAll() override;
+
+    void ClearFields() override;
+    void SetDefaults() override;
+    void LoadFromIni(TIniFile& ini) override;
+    void SaveToIni(TIniFile& ini) override;
+
+    // Partitions are numbered from 1.
+    bool IsFirePartition(int n) const;
+    bool IsAllDayPartition(int n) const;
+    QString ExitDelayText(int n) const;
+    void UpdateExitAvailability();
+    // The partition part of the joint defaults of this page and the zones page.
+    void ApplyPartitionDefaults();
+    // Runs the page's number rules over fields whose typed entry is not finished yet, so a write
+    // sends what the rules allow.
+    void FinishTypedEntries();
+    // Loop type dry: the fire boxes are cleared (each runs the fire rule) and locked; resistive:
+    // they are unlocked.
+    void SetFireAllowed(bool allowed);
+    bool ColumnsShown() const { return m_columnsShown; }
+
+    std::array<QLineEdit*, kPartitionCount> etState{};
+    std::array<QCheckBox*, kPartitionCount> cbQuick1{}, cbQuick2{}, cbEmpty{}, cbSiren{}, cb24h{}, cbFire{};
+    std::array<TMaskEdit*, kPartitionCount> meIN{};
+    std::array<QCheckBox*, kPartitionCount> CheckBox{};
+    std::array<QLineEdit*, 36> Edit{}; // cell backgrounds Edit1 to Edit36
+    TMaskEdit* eca = nullptr;
+    TMaskEdit* etSyr = nullptr;
+    QCheckBox* cbWithoutLimit = nullptr;
+    QCheckBox* cbSyr1 = nullptr;
+    QLabel* lca = nullptr;
+    QLabel* lbWithoutLimit = nullptr;
+    QLabel* lbSyr = nullptr;
+    QLabel* lbSyr1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lbQuick1Head = nullptr;
+    QLabel* lbEmptyHead = nullptr;
+
+  private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void BuildGrid(class QGridLayout* grid);
+    void FireRule(int index);
+    void AllDayRule(int index);
+    void SirenRule();
+    void EventsRule();
+    void ExitDelayRule(int index);
+    void ApplyKindToZones(int index);
+    void SetColumnsShown(bool shown);
+    bool FireBoxAllowed() const;
+
+    TformShleif* m_zones = nullptr;
+    bool m_rulesActive = false; // set by the first LoadFromIni
+    bool m_fireRuleIdle = true;
+    bool m_columnsShown = true;
 };
+
+// The page's panel routines, run on the worker.
+void ReadPartitions(TDevOrvel& device, TformRazd& page);
+void WritePartitions(TDevOrvel& device, TformRazd& page);

@@ -1,11 +1,119 @@
 #pragma once
 
+#include "pages/f_razd.h"
 #include "pages/framework/fIn.h"
 
-// An empty page until its fields are built: its row in the page table already puts it in the tree,
-// the settings-file orders and the walk of read-all and write-all, where it sends nothing yet.
+#include <array>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class TDevOrvel;
+class TMaskEdit;
+class TMsgFile;
+class TPanel;
+
+inline constexpr int kZoneCount = 6;
+
+// One zone as it travels between the panel and the page.
+struct TZone {
+    quint8 state = 0;       // 0 normal, 1 violated, 2 fault (derived from the loop condition)
+    quint8 normalState = 1; // 0 open, 1 closed
+    quint8 partition = 0;   // partition number - 1, as the panel reports it (0 to 9)
+    QString eventCode;      // three characters
+    quint8 entryDelay = 0;  // seconds
+    char condition = '1';   // the loop condition digit as read
+};
+using TZones = std::array<TZone, kZoneCount>;
+
+// The six 8-character groups of a "+z" reply, one separator between groups. None when the reply is
+// too short or a digit or the delay does not convert.
+std::optional<TZones> DecodeZones(const QString& reply);
+// The body of "+z"m"=": normal state, partition digit, event code, delay as two hexadecimal digits.
+QString EncodeZone(const TZone& zone);
+// "Аварийное", "Нормальное", "Нарушенное" from the loop condition and the normal state; empty for a
+// condition that is no known digit.
+QString ZoneStateText(char condition, int normalState);
+// The zone type text from the partition kind and the two delay texts.
+QString ZoneTypeText(bool fire, const QString& entryDelay, const QString& exitDelay);
+// Item of the partition box for a partition digit of the panel: digits 1 to 5 select their item,
+// 0, 8 and 9 select partition 1; 6 and 7 name partitions the page does not have: none.
+std::optional<int> PartitionItemOfDigit(int digit);
+
+// "Параметры шлейфов": the six zones, the fault code and the loop type. Drives the partitions page
+// (which partitions have zones), the ADC page (fire loop panels) and the access codes page (which
+// partition columns may be ticked).
 class TformShleif : public TformIncl {
     Q_OBJECT
   public:
-    explicit TformShleif(QWidget* parent = nullptr) : TformIncl(QStringLiteral("formShleif"), parent) {}
+    explicit TformShleif(QWidget* parent = nullptr);
+
+    void LinkPages(const TPageLinks& links) override;
+    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    void PrepareForReadAll() override { ApplyClearRule(*this); }
+    void PrepareForWrite() override;
+    void PrepareForWriteAll() override;
+
+    void ClearFields() override;
+    void SetDefaults() override;
+
+    // The joint defaults of this page and the partitions page.
+    void ApplyJointDefaults();
+    // p is a partition number (1 to 6); see the definition for what a fire pair gets.
+    void ApplyPartitionKind(int p, bool fire);
+    void UpdateZoneTypes();
+    void UpdateEntryDelays();
+    void UpdateFireCodes();
+    void UpdateKeyPartitions();
+    // Runs the entry delay rule over delays whose typed entry is not finished yet.
+    void FinishTypedEntries();
+
+    bool IsDry() const;
+    // Partition (1 to 6) zone k (1 to 6) belongs to; 0 when its box selects none.
+    int PartitionOfZone(int k) const;
+    // Zones that count for partition membership: 1 to 6, or 1 to 3 with dry contacts.
+    int CountedZones() const { return IsDry() ? 3 : kZoneCount; }
+    // Catalogue the lists were made from and the zone texts come from; none without a catalogue.
+    const TMsgFile* Catalogue() const { return m_catalogue; }
+    TformRazd* Partitions() const { return m_partitions; }
+
+    std::array<QLineEdit*, kZoneCount> etState{};
+    std::array<QComboBox*, kZoneCount> cbNorm{}, cbAdemco{}, cbRazdNum{};
+    std::array<TMaskEdit*, kZoneCount> meTO{}, meIN{};
+    std::array<QLineEdit*, kZoneCount> etType{};
+    std::array<QLabel*, kZoneCount> imFire{};
+    QComboBox* cbCode = nullptr;
+    QRadioButton* rzt0 = nullptr;
+    QRadioButton* rzt1 = nullptr;
+    QLabel* lbCode = nullptr;
+    QLabel* lzt0 = nullptr;
+    QLabel* lzt1 = nullptr;
+    TPanel* Panel1 = nullptr;
+
+  private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void SetRowsCovered(bool covered);
+    int DefaultCodeIndex() const;
+    void EntryDelayRule(int index);
+    void LoopTypeRule(bool dry);
+    void SetFireIcon(int index, bool shown);
+    void SetAdcPairPanels(int pair, bool fire);
+
+    class QGridLayout* m_grid = nullptr;
+    TformRazd* m_partitions = nullptr;
+    TPageForm* m_keys = nullptr;
+    TPageForm* m_adc = nullptr;
+    const TMsgFile* m_catalogue = nullptr;
+    // The partition digit the panel last reported for a zone whose box then selected none (6, 7),
+    // sent back unchanged while the box still selects none. Written by the read routine and read by
+    // the write routine, which never run at the same time.
+    std::array<int, kZoneCount> m_unshownPartition{};
+    friend void ReadZones(TDevOrvel&, TformShleif&);
+    friend void WriteZones(TDevOrvel&, TformShleif&);
 };
+
+// The page's panel routines, run on the worker.
+void ReadZones(TDevOrvel& device, TformShleif& page);
+void WriteZones(TDevOrvel& device, TformShleif& page);

@@ -135,6 +135,8 @@ class TDevOrvel : public TDevice {
     void Synchronize(const std::function<void()>& fn);
     QString FieldText(QWidget* field);
     bool StopRequested() const;
+    // A pause of the page routines; none once the worker is asked to stop.
+    void Pause(int ms);
     // A shown, stamped line of the debug log; the pages' way to the log.
     void Log(const QString& text);
 

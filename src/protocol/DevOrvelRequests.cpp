@@ -5,6 +5,8 @@
 #include "ui_queue/Synchronize.h"
 #include "widgets/FieldAccess.h"
 
+#include <thread>
+
 namespace {
 
 std::optional<quint16> StrictDecimal(const QString& text) {
@@ -240,6 +242,11 @@ bool TDevOrvel::RequestQuiet(const QString& command, QString& reply) {
 bool TDevOrvel::Command(const QString& command) {
     QString reply;
     return RequestQuiet(command, reply);
+}
+
+void TDevOrvel::Pause(int ms) {
+    if (ms > 0 && !StopRequested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void TDevOrvel::AbortAndStop() {

@@ -402,6 +402,17 @@ void TForm1::CreatePages() {
         layout->addWidget(page, 0, 0);
         m_pages[size_t(TreePosition(id))] = page;
     }
+    TPageLinks links;
+    links.page = [this](QStringView name) -> TPageForm* {
+        for (TPageForm* page : m_pages) {
+            if (page->PageName().compare(name, Qt::CaseInsensitive) == 0)
+                return page;
+        }
+        return nullptr;
+    };
+    links.catalogue = m_catalogue.get();
+    for (TPageForm* page : m_pages)
+        page->LinkPages(links);
 }
 
 void TForm1::RegisterPageRoutines() {
@@ -567,7 +578,10 @@ void TForm1::RequestOperation(std::uint8_t code) {
 void TForm1::tbtnReadClick() {
     if (!WorkerTakesRequests() || !m_shownPage)
         return;
-    m_shownPage->RememberValuesBeforeRead();
+    // Every page: reading the partitions or zones page reads its neighbours too, and their
+    // memories from an earlier read must not come back.
+    for (TPageForm* page : m_pages)
+        page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
     RequestOperation(OpReadPage);
 }

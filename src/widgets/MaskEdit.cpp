@@ -209,7 +209,10 @@ void TMaskEdit::SetNumberEntry(int digits) {
 }
 
 void TMaskEdit::ShowNumber(qlonglong value) {
+    m_entering = true;
     setText(QString::number(value).rightJustified(m_numberDigits, u'0'));
+    m_entering = false;
+    setModified(true);
     setCursorPosition(int(text().size()));
 }
 

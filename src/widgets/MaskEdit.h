@@ -54,6 +54,12 @@ class TMaskEdit : public QLineEdit {
     // the same way; other characters are not taken. So what is typed is what is stored.
     void SetNumberEntry(int digits);
 
+    // True while a digit typed into a numeric code field is being shown. A change rule that clamps
+    // the value leaves such a change alone and runs once the entry is finished (editingFinished),
+    // so a number typed digit by digit is not clamped on its way ("1", "12", "120"). The field then
+    // reports isModified() until the rule or the program sets its text.
+    bool Entering() const { return m_entering; }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -63,4 +69,5 @@ class TMaskEdit : public QLineEdit {
 
     TEditMask m_mask;
     int m_numberDigits = 0; // 0: not a numeric code field
+    bool m_entering = false;
 };

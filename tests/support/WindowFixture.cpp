@@ -61,6 +61,7 @@ TTimings ShortTimings() {
     TTimings timings;
     timings.requestTimeoutMs = 250;
     timings.loginTimeoutMs = 300;
+    timings.recordsPauseMs = 5;
     timings.versionTimeoutMs = 150;
     timings.afterConnectMs = 10;
     timings.stopRepeats = 5;

@@ -1,6 +1,7 @@
 #include "pages/framework/fIn.h"
 
 #include "text/IniFile.h"
+#include "ui_queue/OutArray.h"
 #include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
@@ -125,18 +126,35 @@ void TPageForm::SaveSettings(TIniFile& ini) {
 void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
 }
+void TPageForm::LinkPages(const TPageLinks&) {}
 void TPageForm::RegisterRoutines(TDevOrvel&, TPageRoutines&) {}
 void TPageForm::ConnectionChanged(bool) {}
 
 void TPageForm::RememberValuesBeforeRead() {
     m_beforeRead.clear();
     for (QWidget* control : Controls()) {
-        const TFieldKind kind = FieldKindOf(control);
-        if (kind == TFieldKind::Edit)
+        switch (FieldKindOf(control)) {
+        case TFieldKind::Edit:
+        case TFieldKind::MaskEdit:
             m_beforeRead[control] = FieldText(control);
-        else if (kind == TFieldKind::CheckBox)
+            break;
+        case TFieldKind::CheckBox:
             m_beforeRead[control] = static_cast<QCheckBox*>(control)->isChecked() ? QStringLiteral("true")
                                                                                   : QStringLiteral("false");
+            break;
+        case TFieldKind::ComboBox:
+            m_beforeRead[control] = QString::number(static_cast<QComboBox*>(control)->currentIndex());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+TUnreadFields::~TUnreadFields() {
+    for (QWidget* field : m_unread) {
+        if (const auto value = m_page.ValueBeforeRead(field))
+            m_queue.PostControl(field, *value);
     }
 }
 

@@ -24,6 +24,8 @@ class QSpinBox;
 class TDevOrvel;
 class TIniFile;
 class TMaskEdit;
+class TMsgFile;
+class TOutArray;
 struct TPageRoutines;
 
 // Where a page builder puts a new control: a parent widget, a layout (the control becomes a child of
@@ -51,6 +53,15 @@ class TPlace {
 struct TPageActions {
     std::function<void(std::uint8_t code)> requestOperation; // nothing happens without a worker
     std::function<void()> rebootAndReconnect;
+};
+
+class TPageForm;
+
+// What a page may reach once every page exists: the other pages by name (their settings-file
+// section; nullptr for none) and the event message catalogue, loaded before any page was made.
+struct TPageLinks {
+    std::function<TPageForm*(QStringView name)> page;
+    const TMsgFile* catalogue = nullptr;
 };
 
 // Base of every settings page. A page's fields are its controls: each has objectName = its control
@@ -84,6 +95,8 @@ class TPageForm : public QWidget {
     // The page's part of a settings file: the generic store rule.
     virtual void SaveSettings(TIniFile& ini);
     virtual void LoadSettings(TIniFile& ini);
+    // Pages that work with others find them here, once all exist and before any settings load.
+    virtual void LinkPages(const TPageLinks& links);
     // Registers the page's panel routines with the protocol object (main thread, at start-up).
     virtual void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines);
     // Controls of the page that an operation locks while it runs, besides the window's own.
@@ -93,11 +106,12 @@ class TPageForm : public QWidget {
 
     void SetActions(TPageActions actions) { m_actions = std::move(actions); }
 
-    // The values of the edit boxes and check boxes as they were before a read cleared them, as
-    // control record texts ("true"/"false" for a check box), so a field the panel does not answer
-    // for gets its value back instead of losing it. The window remembers them on the main thread
-    // just before it prepares the page and hands over the read; the worker's page routines read
-    // them while the commands are locked.
+    // The values of the edit boxes, masked edits, check boxes and combo boxes as they were before a
+    // read cleared them, as control record texts ("true"/"false" for a check box, the item index
+    // for a combo box), so a field the panel does not answer for gets its value back instead of
+    // losing it. The window remembers them for every page on the main thread just before it
+    // prepares the pages and hands over the read; the worker's page routines read them while the
+    // commands are locked.
     void RememberValuesBeforeRead();
     std::optional<QString> ValueBeforeRead(const QWidget* control) const {
         const auto it = m_beforeRead.constFind(control);
@@ -158,6 +172,23 @@ class TPageForm : public QWidget {
 };
 
 QWidget* FindField(const TPageForm& page, QStringView name);
+
+// The fields a read routine is to fill; whichever it has not filled when it ends, early, by an
+// error or not, gets its value from before the read back (worker thread: through the queue).
+class TUnreadFields {
+  public:
+    TUnreadFields(TOutArray& queue, const TPageForm& page, QList<QWidget*> fields)
+        : m_queue(queue), m_page(page), m_unread(std::move(fields)) {}
+    ~TUnreadFields();
+    TUnreadFields(const TUnreadFields&) = delete;
+    TUnreadFields& operator=(const TUnreadFields&) = delete;
+    void Read(QWidget* field) { m_unread.removeAll(field); }
+
+  private:
+    TOutArray& m_queue;
+    const TPageForm& m_page;
+    QList<QWidget*> m_unread;
+};
 
 // Base of the settings pages with the five operations in slot order; the default bodies are the
 // clear rule, the mark reset rule, the generic load, the generic save and the item-text rule.

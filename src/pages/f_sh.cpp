@@ -1,0 +1,662 @@
+#include "pages/f_sh.h"
+
+#include "pages/MsgFileU.h"
+#include "protocol/DevOrvel.h"
+#include "text/Digits.h"
+#include "text/HexDigit.h"
+#include "ui_queue/OutArray.h"
+#include "ui_queue/StatusColour.h"
+#include "widgets/FieldAccess.h"
+#include "widgets/MaskEdit.h"
+#include "widgets/Panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kNormal = QStringLiteral("Нормальное");
+const QString kInstant = QStringLiteral("мгновенный");
+const QString kZeroDelay = QStringLiteral("000");
+const QString kNumberMask = QStringLiteral("!999;1;_");
+const QString kFireWarningItem = QStringLiteral("118: Возможность пожара");
+const QString kFireAlarmItem = QStringLiteral("110: Пожарная тревога");
+const QString kZoneAlarmItem = QStringLiteral("130: Тревога по зоне");
+// The zone alarm's place in a catalogue whose list does not hold its text.
+constexpr int kZoneAlarmPosition = 16;
+constexpr int kGroupLength = 8;
+
+int Partner(int k) {
+    return k % 2 == 1 ? k + 1 : k - 1;
+}
+
+int PairOf(int k) {
+    return (k + 1) / 2;
+}
+
+int DigitOf(QChar c) {
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+}
+
+// A flame of our own drawing, for the zones of a fire pair.
+QPixmap FirePixmap() {
+    QPixmap pixmap(18, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outer;
+    outer.moveTo(9, 1);
+    outer.cubicTo(13, 7, 17, 10, 16, 15);
+    outer.cubicTo(15, 20, 11, 21, 9, 21);
+    outer.cubicTo(6, 21, 2, 20, 2, 15);
+    outer.cubicTo(2, 11, 6, 9, 9, 1);
+    QLinearGradient fill(0, 0, 0, 22);
+    fill.setColorAt(0, QColor(255, 200, 0));
+    fill.setColorAt(1, QColor(220, 40, 0));
+    painter.fillPath(outer, fill);
+    QPainterPath inner;
+    inner.moveTo(9, 10);
+    inner.cubicTo(11, 13, 13, 15, 12, 17);
+    inner.cubicTo(11, 20, 7, 20, 6, 17);
+    inner.cubicTo(6, 15, 8, 13, 9, 10);
+    painter.fillPath(inner, QColor(255, 235, 120));
+    return pixmap;
+}
+
+} // namespace
+
+std::optional<TZones> DecodeZones(const QString& reply) {
+    if (reply.size() < (kZoneCount - 1) * (kGroupLength + 1) + kGroupLength)
+        return std::nullopt;
+    TZones zones{};
+    for (int k = 0; k < kZoneCount; ++k) {
+        const QString group = reply.mid(k * (kGroupLength + 1), kGroupLength);
+        const int condition = DigitOf(group[0]);
+        const int normal = DigitOf(group[1]);
+        const int partition = DigitOf(group[2]);
+        const int high = HexDigitValue(group[6]);
+        const int low = HexDigitValue(group[7]);
+        if (condition < 0 || normal < 0 || partition < 0 || high < 0 || low < 0)
+            return std::nullopt;
+        TZone& zone = zones[size_t(k)];
+        zone.condition = char(group[0].unicode());
+        zone.normalState = quint8(normal);
+        zone.state = condition == 2 ? 2 : condition == normal ? 0 : 1;
+        zone.partition = quint8(partition);
+        zone.eventCode = group.mid(3, 3);
+        zone.entryDelay = quint8(high * 16 + low);
+    }
+    return zones;
+}
+
+QString EncodeZone(const TZone& zone) {
+    return QString::number(zone.normalState) + QString::number(zone.partition) + zone.eventCode +
+           QString::number(zone.entryDelay, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+QString ZoneStateText(char condition, int normalState) {
+    if (condition == '2')
+        return QStringLiteral("Аварийное");
+    if (condition != '0' && condition != '1')
+        return {};
+    return condition - '0' == normalState ? kNormal : QStringLiteral("Нарушенное");
+}
+
+QString ZoneTypeText(bool fire, const QString& entryDelay, const QString& exitDelay) {
+    if (fire)
+        return QStringLiteral("пожарный");
+    const bool entry = entryDelay != kZeroDelay;
+    const bool exit = exitDelay != kZeroDelay;
+    if (entry && exit)
+        return QStringLiteral("вход/выход");
+    if (entry)
+        return QStringLiteral("входной");
+    if (exit)
+        return QStringLiteral("выходной");
+    return kInstant;
+}
+
+std::optional<int> PartitionItemOfDigit(int digit) {
+    if (digit >= 1 && digit <= 5)
+        return digit;
+    if (digit == 0 || digit == 8 || digit == 9)
+        return 0;
+    return std::nullopt;
+}
+
+// ---- The page ---------------------------------------------------------------------------------
+
+TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif"), parent) {
+    auto* outer = new QVBoxLayout(this);
+    auto* gridHost = new QWidget(this);
+    m_grid = new QGridLayout(gridHost);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(4);
+    const auto header = [&](const char* name, const QString& text, int column, int columnSpan = 1) {
+        QLabel* label = AddLabel(TPlace(m_grid, 0, column, 1, columnSpan), QLatin1String(name), text);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    };
+    header("lbNumHead", QStringLiteral("№ шлейфа"), 0);
+    header("lbStateHead", QStringLiteral("Состояние"), 2);
+    header("lbNormHead", QStringLiteral("Нормальное состояние"), 3);
+    header("lbAdemcoHead", QStringLiteral("AdemcoID"), 4);
+    header("lbRazdHead", QStringLiteral("Номер раздела"), 5);
+    header("lbDelayHead", QStringLiteral("Задержка на (сек.) вход    выход"), 6, 2);
+    header("lbTypeHead", QStringLiteral("Тип шлейфа"), 8);
+
+    const QStringList normalStates{QStringLiteral("Разомкнутое"), QStringLiteral("Замкнутое")};
+    const QStringList partitions{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                 QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    const QPixmap flame = FirePixmap();
+    for (int k = 1; k <= kZoneCount; ++k) {
+        const size_t i = size_t(k - 1);
+        const auto name = [k](const char* base) { return QLatin1String(base) + QString::number(k); };
+        QLabel* number = AddLabel(TPlace(m_grid, k, 0), name("lbNum"), QString::number(k));
+        number->setAlignment(Qt::AlignCenter);
+        imFire[i] = AddLabel(TPlace(m_grid, k, 1), name("imFire"), QString());
+        imFire[i]->setPixmap(flame);
+        imFire[i]->hide();
+        etState[i] = AddEdit(TPlace(m_grid, k, 2), name("etState"), kNormal);
+        etState[i]->setText(kNormal);
+        etState[i]->setEnabled(false);
+        etState[i]->setFixedWidth(100);
+        cbNorm[i] = AddComboBox(TPlace(m_grid, k, 3), name("cbNorm"), normalStates[1], normalStates);
+        cbNorm[i]->setCurrentIndex(1);
+        cbAdemco[i] = AddComboBox(TPlace(m_grid, k, 4), name("cbAdemco"), kZoneAlarmItem, {});
+        cbAdemco[i]->setMinimumContentsLength(30);
+        cbAdemco[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cbRazdNum[i] =
+            AddComboBox(TPlace(m_grid, k, 5), name("cbRazdNum"), partitions[k == 1 ? 0 : 1], partitions);
+        cbRazdNum[i]->setCurrentIndex(k == 1 ? 0 : 1);
+        meTO[i] = AddMaskEdit(TPlace(m_grid, k, 6), name("meTO"), kZeroDelay, kNumberMask);
+        meTO[i]->SetNumberEntry(3);
+        meTO[i]->setText(k == 1 ? QStringLiteral("030") : kZeroDelay);
+        meIN[i] = AddMaskEdit(TPlace(m_grid, k, 7), name("meIN"), kZeroDelay, kNumberMask);
+        meIN[i]->setText(kZeroDelay);
+        meIN[i]->setEnabled(false);
+        for (TMaskEdit* delay : {meTO[i], meIN[i]})
+            delay->setFixedWidth(48);
+        etType[i] = AddEdit(TPlace(m_grid, k, 8), name("etType"), kInstant);
+        etType[i]->setText(k == 1 ? QStringLiteral("входной") : kInstant);
+        etType[i]->setEnabled(false);
+        etType[i]->setFixedWidth(100);
+    }
+    // Over the rows of zones 4 to 6 while the loops are dry contacts.
+    Panel1 = Own(new TPanel(QString(), gridHost), QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_grid->addWidget(Panel1, 4, 0, 3, 9);
+    Panel1->hide();
+    outer->addWidget(gridHost, 0, Qt::AlignLeft);
+
+    auto* lower = new QHBoxLayout;
+    auto* codeBox = AddGroupBox(lower, QStringLiteral("gbCode"), QString());
+    auto* codeLayout = new QHBoxLayout(codeBox);
+    lbCode = AddLabel(codeLayout, QStringLiteral("lbCode"), QStringLiteral("Код неисправности"));
+    cbCode = AddComboBox(codeLayout, QStringLiteral("cbCode"),
+                         QStringLiteral("380: Неисправность датчика зоны"), {});
+    cbCode->setMinimumContentsLength(30);
+    cbCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    auto* typeBox = AddGroupBox(lower, QStringLiteral("gbLoopType"), QStringLiteral("Тип шлейфов"));
+    auto* typeLayout = new QGridLayout(typeBox);
+    rzt0 = AddRadioButton(TPlace(typeLayout, 0, 0), QStringLiteral("rzt0"), QStringLiteral("true"));
+    lzt0 = AddLabel(TPlace(typeLayout, 0, 1), QStringLiteral("lzt0"), QStringLiteral("резистивные"));
+    rzt1 = AddRadioButton(TPlace(typeLayout, 1, 0), QStringLiteral("rzt1"), QStringLiteral("false"));
+    lzt1 = AddLabel(TPlace(typeLayout, 1, 1), QStringLiteral("lzt1"), QStringLiteral("сухие контакты"));
+    typeLayout->setColumnStretch(1, 1);
+    rzt0->setChecked(true);
+    for (QLabel* label : {lzt0, lzt1})
+        label->installEventFilter(this);
+    lower->addStretch();
+    outer->addLayout(lower);
+
+    QLabel* note = AddLabel(
+        outer, QStringLiteral("Label7"),
+        QStringLiteral("* если тип шлейфов - сухие контакты, то нельзя использовать пожарный раздел"));
+    note->setWordWrap(true);
+    outer->addStretch();
+
+    for (int i = 0; i < kZoneCount; ++i) {
+        TMaskEdit* delay = meTO[size_t(i)];
+        connect(delay, &QLineEdit::textChanged, this, [this, i, delay] {
+            if (!delay->Entering())
+                EntryDelayRule(i);
+        });
+        connect(delay, &QLineEdit::editingFinished, this, [this, i] { EntryDelayRule(i); });
+        connect(cbRazdNum[size_t(i)], &QComboBox::activated, this, [this, i] {
+            const int p = PartitionOfZone(i + 1);
+            if (p > 0)
+                ApplyPartitionKind(p, m_partitions && m_partitions->IsFirePartition(p));
+        });
+    }
+    connect(rzt0, &QRadioButton::clicked, this, [this] { LoopTypeRule(false); });
+    connect(rzt1, &QRadioButton::clicked, this, [this] { LoopTypeRule(true); });
+}
+
+void TformShleif::LinkPages(const TPageLinks& links) {
+    if (links.page) {
+        m_partitions = qobject_cast<TformRazd*>(links.page(u"formRazd"));
+        m_keys = links.page(u"formKeys");
+        m_adc = links.page(u"formACP");
+    }
+    // The lists are made once, from the catalogue loaded before the pages.
+    m_catalogue = links.catalogue;
+    if (m_catalogue) {
+        const QStringList items = m_catalogue->CodeListItems();
+        cbCode->addItems(items);
+        cbCode->setCurrentIndex(items.isEmpty() ? -1 : 0);
+        for (QComboBox* box : cbAdemco) {
+            box->addItems(items);
+            box->setCurrentIndex(DefaultCodeIndex());
+        }
+    }
+}
+
+bool TformShleif::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == lzt0 && rzt0->isEnabled())
+            rzt0->click();
+        else if (watched == lzt1 && rzt1->isEnabled())
+            rzt1->click();
+    }
+    return TformIncl::eventFilter(watched, event);
+}
+
+int TformShleif::DefaultCodeIndex() const {
+    const int byText = cbAdemco[0]->findText(kZoneAlarmItem);
+    if (byText >= 0)
+        return byText;
+    return kZoneAlarmPosition < cbAdemco[0]->count() ? kZoneAlarmPosition : -1;
+}
+
+bool TformShleif::IsDry() const {
+    return rzt1->isChecked();
+}
+
+int TformShleif::PartitionOfZone(int k) const {
+    if (k < 1 || k > kZoneCount)
+        return 0;
+    return cbRazdNum[size_t(k - 1)]->currentIndex() + 1;
+}
+
+void TformShleif::SetAdcPairPanels(int pair, bool fire) {
+    if (!m_adc)
+        return;
+    if (QWidget* ordinary = m_adc->FindField(QStringLiteral("p1n%1").arg(pair)))
+        ordinary->setVisible(!fire);
+    if (QWidget* fireLoop = m_adc->FindField(QStringLiteral("p2n%1").arg(pair)))
+        fireLoop->setVisible(fire);
+}
+
+void TformShleif::SetFireIcon(int index, bool shown) {
+    imFire[size_t(index)]->setVisible(shown);
+}
+
+void TformShleif::ApplyPartitionKind(int p, bool fire) {
+    for (int k = 1; k <= kZoneCount; ++k) {
+        if (PartitionOfZone(k) != p)
+            continue;
+        const size_t i = size_t(k - 1);
+        const size_t partner = size_t(Partner(k) - 1);
+        SetAdcPairPanels(PairOf(k), fire);
+        if (fire) {
+            for (size_t z : {i, partner}) {
+                SetFireIcon(int(z), true);
+                cbNorm[z]->setCurrentIndex(0);
+                cbNorm[z]->setEnabled(false);
+            }
+            cbRazdNum[partner]->setCurrentIndex(p - 1);
+        } else if (!imFire[i]->isHidden()) {
+            // A pair leaves a fire partition together.
+            for (size_t z : {i, partner}) {
+                SetFireIcon(int(z), false);
+                cbNorm[z]->setEnabled(true);
+            }
+            cbRazdNum[partner]->setCurrentIndex(p - 1);
+        }
+        if (k % 2 == 1)
+            ++k; // the partner has been dealt with
+    }
+    UpdateZoneTypes();
+    UpdateEntryDelays();
+    UpdateFireCodes();
+    if (m_partitions)
+        m_partitions->UpdateExitAvailability();
+    UpdateKeyPartitions();
+}
+
+void TformShleif::UpdateZoneTypes() {
+    for (int k = 1; k <= kZoneCount; ++k) {
+        const int p = PartitionOfZone(k);
+        if (p == 0 || !m_partitions)
+            continue;
+        const size_t i = size_t(k - 1);
+        meIN[i]->setText(m_partitions->ExitDelayText(p));
+        etType[i]->setText(ZoneTypeText(m_partitions->IsFirePartition(p), meTO[i]->text(), meIN[i]->text()));
+    }
+}
+
+void TformShleif::UpdateEntryDelays() {
+    for (int k = 1; k <= kZoneCount; ++k) {
+        const int p = PartitionOfZone(k);
+        if (p == 0 || !m_partitions)
+            continue;
+        const size_t i = size_t(k - 1);
+        if (!m_partitions->IsFirePartition(p) && !m_partitions->IsAllDayPartition(p)) {
+            meTO[i]->setEnabled(true);
+        } else {
+            meTO[i]->setText(kZeroDelay);
+            meTO[i]->setEnabled(false);
+        }
+    }
+}
+
+void TformShleif::UpdateFireCodes() {
+    for (int pair = 1; pair <= kZoneCount / 2; ++pair) {
+        const size_t first = size_t(2 * pair - 2);
+        const size_t second = first + 1;
+        const int p = PartitionOfZone(int(first) + 1);
+        const bool fire = m_partitions && m_partitions->IsFirePartition(p);
+        if (fire) {
+            cbAdemco[first]->setCurrentIndex(cbAdemco[first]->findText(kFireWarningItem));
+            cbAdemco[second]->setCurrentIndex(cbAdemco[second]->findText(kFireAlarmItem));
+        }
+        cbAdemco[first]->setEnabled(!fire);
+        cbAdemco[second]->setEnabled(!fire);
+    }
+}
+
+void TformShleif::UpdateKeyPartitions() {
+    if (!m_keys)
+        return;
+    for (int n = 1; n <= kPartitionCount; ++n) {
+        bool hasZones = false;
+        for (int k = 1; k <= CountedZones(); ++k)
+            hasZones = hasZones || PartitionOfZone(k) == n;
+        const bool usable = hasZones && !(m_partitions && m_partitions->IsAllDayPartition(n));
+        for (int code = 1; code <= 10; ++code) {
+            auto* box = m_keys->Field<QCheckBox>(QStringLiteral("cbRazd%1%2").arg(code).arg(n));
+            if (!box)
+                continue;
+            if (!usable)
+                box->setChecked(false);
+            box->setEnabled(usable);
+        }
+    }
+}
+
+void TformShleif::SetRowsCovered(bool covered) {
+    Panel1->setVisible(covered);
+    Panel1->raise();
+    // Covered rows are out of the tab chain as well as out of sight.
+    for (int k = 4; k <= kZoneCount; ++k) {
+        const size_t i = size_t(k - 1);
+        for (QWidget* w : {static_cast<QWidget*>(cbNorm[i]), static_cast<QWidget*>(cbAdemco[i]),
+                           static_cast<QWidget*>(cbRazdNum[i]), static_cast<QWidget*>(meTO[i])})
+            w->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
+    }
+}
+
+void TformShleif::LoopTypeRule(bool dry) {
+    SetRowsCovered(dry);
+    if (m_partitions)
+        m_partitions->SetFireAllowed(!dry);
+    UpdateKeyPartitions();
+    if (m_partitions)
+        m_partitions->UpdateExitAvailability();
+}
+
+void TformShleif::EntryDelayRule(int i) {
+    TMaskEdit* delay = meTO[size_t(i)];
+    const QString clamped = ClampDelay(delay->AlignedText());
+    if (delay->text() != clamped) {
+        delay->setText(clamped); // its change runs this rule again, which then finds nothing to do
+        return;
+    }
+    delay->setModified(false);
+    UpdateZoneTypes();
+}
+
+void TformShleif::FinishTypedEntries() {
+    for (int i = 0; i < kZoneCount; ++i) {
+        if (meTO[size_t(i)]->isModified())
+            EntryDelayRule(i);
+    }
+}
+
+void TformShleif::PrepareForWrite() {
+    FinishTypedEntries();
+    if (m_partitions)
+        m_partitions->FinishTypedEntries();
+    TformIncl::PrepareForWrite();
+}
+
+void TformShleif::PrepareForWriteAll() {
+    FinishTypedEntries();
+    ApplyMarkReset(*this);
+}
+
+void TformShleif::ClearFields() {
+    ApplyClearRule(*this);
+    cbCode->setCurrentIndex(cbCode->count() > 0 ? 0 : -1);
+    for (size_t i = 0; i < size_t(kZoneCount); ++i) {
+        SetFireIcon(int(i), false);
+        etState[i]->setText(kNormal);
+        etState[i]->setEnabled(false);
+        cbNorm[i]->setCurrentIndex(1);
+        cbNorm[i]->setEnabled(true);
+        cbAdemco[i]->setCurrentIndex(DefaultCodeIndex());
+        cbAdemco[i]->setEnabled(true);
+        cbRazdNum[i]->setCurrentIndex(0);
+        meTO[i]->setText(kZeroDelay);
+        meIN[i]->setText(kZeroDelay);
+        etType[i]->setText(kInstant);
+    }
+    for (int n = 1; n <= kPartitionCount; ++n)
+        ApplyPartitionKind(n, m_partitions && m_partitions->IsFirePartition(n));
+}
+
+void TformShleif::SetDefaults() {
+    ApplyItemTextDefaults(*this);
+    ApplyJointDefaults();
+}
+
+void TformShleif::ApplyJointDefaults() {
+    if (m_partitions)
+        m_partitions->ApplyPartitionDefaults();
+    for (size_t i = 0; i < size_t(kZoneCount); ++i) {
+        SetFireIcon(int(i), false);
+        etState[i]->setText(kNormal);
+        etState[i]->setEnabled(false);
+        cbNorm[i]->setCurrentIndex(1);
+        cbNorm[i]->setEnabled(true);
+        cbAdemco[i]->setCurrentIndex(DefaultCodeIndex());
+        cbAdemco[i]->setEnabled(true);
+        cbRazdNum[i]->setCurrentIndex(i == 0 ? 0 : 1);
+        meTO[i]->setText(i == 0 ? QStringLiteral("030") : kZeroDelay);
+        meIN[i]->setText(kZeroDelay);
+        etType[i]->setText(i == 0 ? QStringLiteral("входной") : kInstant);
+    }
+    for (int n = 1; n <= kPartitionCount; ++n)
+        ApplyPartitionKind(n, m_partitions && m_partitions->IsFirePartition(n));
+}
+
+void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    TformRazd* partitions = m_partitions;
+    if (partitions)
+        routines.read.push_back({[&device, partitions] { ReadPartitions(device, *partitions); }, true});
+    routines.read.push_back({[&device, this] { ReadZones(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
+    if (partitions)
+        routines.write.push_back({[&device, partitions] { WritePartitions(device, *partitions); }, true});
+}
+
+// ---- Panel routines ---------------------------------------------------------------------------
+
+namespace {
+
+struct TBadZones : std::runtime_error {
+    TBadZones() : std::runtime_error("zones") {}
+};
+
+} // namespace
+
+void ReadZones(TDevOrvel& device, TformShleif& page) {
+    if (device.Aborted.load())
+        return;
+    TOutArray& queue = device.Queue();
+    QList<QWidget*> fields{page.cbCode};
+    for (size_t i = 0; i < size_t(kZoneCount); ++i)
+        fields << page.etState[i] << page.cbNorm[i] << page.cbRazdNum[i] << page.cbAdemco[i] << page.meTO[i];
+    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
+    const TMsgFile* catalogue = page.Catalogue();
+    // Restores what was not read, then pairs the zones as the page now shows them.
+    struct TPairing {
+        TDevOrvel& device;
+        TformShleif& page;
+        bool due = false;
+        ~TPairing() {
+            if (!due)
+                return;
+            device.Synchronize([this] {
+                for (int k = 1; k <= kZoneCount; ++k) {
+                    const int p = page.PartitionOfZone(k);
+                    if (p > 0)
+                        page.ApplyPartitionKind(p,
+                                                page.Partitions() && page.Partitions()->IsFirePartition(p));
+                }
+            });
+        }
+    } pairing{device, page};
+    TUnreadFields unread(queue, page, fields);
+    try {
+        QString reply;
+        device.QueryField(QStringLiteral("+f"), page.lbCode, reply);
+        if (!reply.isEmpty() && catalogue) {
+            queue.PostControl(page.cbCode, QString::number(catalogue->IndexOfCode(reply.mid(1, 3) + u'1')));
+            unread.Read(page.cbCode);
+        }
+        if (aborted())
+            return;
+
+        pairing.due = true;
+        if (device.Request(QStringLiteral("+z"), reply)) {
+            const auto zones = DecodeZones(reply);
+            if (!zones)
+                throw TBadZones();
+            for (size_t i = 0; i < size_t(kZoneCount); ++i) {
+                const TZone& zone = (*zones)[i];
+                if (const QString state = ZoneStateText(zone.condition, zone.normalState); !state.isEmpty()) {
+                    queue.PostControl(page.etState[i], state);
+                    unread.Read(page.etState[i]);
+                }
+                if (zone.normalState <= 1) {
+                    queue.PostControl(page.cbNorm[i], QString::number(zone.normalState));
+                    unread.Read(page.cbNorm[i]);
+                }
+                const auto item = PartitionItemOfDigit(zone.partition);
+                page.m_unshownPartition[i] = item ? 0 : zone.partition;
+                queue.PostControl(page.cbRazdNum[i], QString::number(item.value_or(-1)));
+                unread.Read(page.cbRazdNum[i]);
+                if (catalogue) {
+                    queue.PostControl(page.cbAdemco[i],
+                                      QString::number(catalogue->IndexOfCode(zone.eventCode + u'1')));
+                    unread.Read(page.cbAdemco[i]);
+                }
+                queue.PostControl(page.meTO[i], QString::number(zone.entryDelay).rightJustified(3, u'0'));
+                unread.Read(page.meTO[i]);
+            }
+            device.Pause(device.Timings().recordsPauseMs);
+        }
+        if (aborted())
+            return;
+
+        QString value;
+        if (device.Request(QStringLiteral("+T"), value)) {
+            queue.PostColor(page.lzt0, kStatusBlue);
+            queue.PostColor(page.lzt1, kStatusBlue);
+            const bool dry = value.trimmed().startsWith(u'1');
+            queue.PostControl(dry ? static_cast<QWidget*>(page.rzt1) : page.rzt0, QStringLiteral("true"));
+            device.Pause(device.Timings().recordsPauseMs);
+        }
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при чтении параметров шлейфов!"));
+    }
+}
+
+void WriteZones(TDevOrvel& device, TformShleif& page) {
+    if (device.Aborted.load())
+        return;
+    const TMsgFile* catalogue = page.Catalogue();
+    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
+    try {
+        QString faultCode;
+        TZones zones{};
+        bool dry = false;
+        device.Synchronize([&] {
+            faultCode = page.cbCode->currentText().left(3);
+            for (size_t i = 0; i < size_t(kZoneCount); ++i) {
+                TZone& zone = zones[i];
+                zone.normalState = page.cbNorm[i]->currentIndex() == 0 ? 0 : 1;
+                const int partition = page.cbRazdNum[i]->currentIndex();
+                zone.partition = quint8(partition >= 0 ? partition : page.m_unshownPartition[i]);
+                zone.eventCode = page.cbAdemco[i]->currentText().left(3);
+                zone.entryDelay = quint8(ClampDelay(page.meTO[i]->AlignedText()).toInt());
+            }
+            dry = page.rzt1->isChecked();
+        });
+        // Without a code (no catalogue, no selection) a record would be malformed: nothing is sent.
+        for (const TZone& zone : zones) {
+            if (zone.eventCode.size() != 3)
+                throw TBadZones();
+        }
+
+        QString reply;
+        if (faultCode.size() == 3)
+            device.QueryField(QStringLiteral("+f=1") + faultCode, page.lbCode, reply);
+        else
+            device.Queue().PostColor(page.lbCode, kStatusRed);
+        if (aborted())
+            return;
+
+        for (int k = 0; k < kZoneCount; ++k) {
+            const QString command = QStringLiteral("+z%1=").arg(k, 1, 16) + EncodeZone(zones[size_t(k)]);
+            if (!device.Request(command, reply) || aborted())
+                return;
+        }
+
+        // The panel's texts for the zone events: the fault, then each zone's alarm and restore.
+        QStringList keys{faultCode + u'1'};
+        for (const TZone& zone : zones)
+            keys << zone.eventCode + u'1';
+        for (const TZone& zone : zones)
+            keys << zone.eventCode + u'3';
+        for (int slot = 0; slot < int(keys.size()); ++slot) {
+            const QString text = catalogue ? catalogue->TextOfCode(keys[slot]) : QStringLiteral(" ");
+            const QString command =
+                QStringLiteral("+AD%1=").arg(0x0D + slot, 2, 16, QLatin1Char('0')).toUpper() + text;
+            if (!device.Request(command, reply) || aborted())
+                return;
+        }
+
+        bool failed = false;
+        device.QueryFieldFlag(QStringLiteral("+T=") + (dry ? u'1' : u'0'), page.lzt0, reply, failed);
+        device.Queue().PostColor(page.lzt1, failed ? kStatusRed : kStatusBlue);
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при записи параметров шлейфов!"));
+    }
+}
