@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace sim {
 
@@ -14,6 +15,27 @@ bool IsDigits(std::string_view text, std::size_t count) {
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool IsFlag(char c) {
+    return c == '0' || c == '1';
+}
+
+// Hexadecimal digits in either letter case, as the panel takes them; nullopt for anything else.
+std::optional<int> HexValue(std::string_view text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), IsHexDigit))
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text)
+        value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    return value;
+}
+
+// Upper-case hexadecimal with at least digits digits.
+std::string Hex(int value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
 }
 
 int UpperHexValue(char c) {
@@ -94,6 +116,129 @@ Reply WriteText(const CommandCall& call, PanelState& state) {
         return Reply::Error();
     state.texts[static_cast<std::size_t>(slot)] = call.value;
     ++state.textWriteCount;
+    return Reply::Ok();
+}
+
+// "+name" reads a byte as 2 hex digits, "+name=HH" writes it.
+Handler HexByteSetting(int PanelState::*field) {
+    return [field](const CommandCall& call, PanelState& state) {
+        if (!call.hasValue)
+            return Reply::Ok({Hex(state.*field, 2)});
+        const std::optional<int> value = call.value.size() == 2 ? HexValue(call.value) : std::nullopt;
+        if (!value)
+            return Reply::Error();
+        state.*field = *value;
+        return Reply::Ok();
+    };
+}
+
+// "+name" reads a flag as "1"/"0", "+name=1" or "+name=0" writes it.
+Handler FlagSetting(bool PanelState::*field) {
+    return [field](const CommandCall& call, PanelState& state) {
+        if (!call.hasValue)
+            return Reply::Ok({state.*field ? "1" : "0"});
+        if (call.value.size() != 1 || !IsFlag(call.value[0]))
+            return Reply::Error();
+        state.*field = call.value == "1";
+        return Reply::Ok();
+    };
+}
+
+// "+name" reads one character, "+name=c" writes it when c is one of allowed.
+Handler CharSetting(char PanelState::*field, std::string_view allowed) {
+    return [field, allowed](const CommandCall& call, PanelState& state) {
+        if (!call.hasValue)
+            return Reply::Ok({std::string(1, state.*field)});
+        if (call.value.size() != 1 || allowed.find(call.value[0]) == std::string_view::npos)
+            return Reply::Error();
+        state.*field = call.value[0];
+        return Reply::Ok();
+    };
+}
+
+// The index in a family suffix: one decimal digit below count.
+std::optional<std::size_t> Index(std::string_view suffix, std::size_t count) {
+    if (suffix.size() != 1 || suffix[0] < '0' || suffix[0] > '9')
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(suffix[0] - '0');
+    return index < count ? std::optional(index) : std::nullopt;
+}
+
+std::string PartitionRecord(const PanelState::Partition& p) {
+    std::string record(1, p.state);
+    for (const bool flag : {p.quick1, p.quick2, p.emptyLog, p.siren, p.allDay, p.fire})
+        record += flag ? '1' : '0';
+    return record + Hex(p.exitDelay, 2);
+}
+
+std::optional<PanelState::Partition> ParsePartitionRecord(std::string_view body) {
+    if (body.size() != 9 || (body[0] != '0' && body[0] != '1' && body[0] != '2') ||
+        !std::all_of(body.begin() + 1, body.begin() + 7, IsFlag))
+        return std::nullopt;
+    const std::optional<int> delay = HexValue(body.substr(7));
+    if (!delay)
+        return std::nullopt;
+    return PanelState::Partition{body[0],        body[1] == '1', body[2] == '1', body[3] == '1',
+                                 body[4] == '1', body[5] == '1', body[6] == '1', *delay};
+}
+
+Reply WritePartition(const CommandCall& call, PanelState& state) {
+    const std::optional<std::size_t> index = Index(call.suffix, state.partitions.size());
+    const std::optional<PanelState::Partition> record = ParsePartitionRecord(call.value);
+    if (!index || !record)
+        return Reply::Error();
+    state.partitions[*index] = *record;
+    return Reply::Ok();
+}
+
+std::string ZoneRecord(const PanelState::Zone& z) {
+    return std::string{z.condition, z.normalState, z.partition} + z.eventCode + Hex(z.entryDelay, 2);
+}
+
+Reply WriteZone(const CommandCall& call, PanelState& state) {
+    const std::optional<std::size_t> index = Index(call.suffix, state.zones.size());
+    const std::string_view body = call.value;
+    if (!index || body.size() != 7 || !IsFlag(body[0]) || body[1] < '0' || body[1] > '5' ||
+        !IsDigits(body.substr(2, 3), 3))
+        return Reply::Error();
+    const std::optional<int> delay = HexValue(body.substr(5));
+    if (!delay)
+        return Reply::Error();
+    PanelState::Zone& zone = state.zones[*index];
+    zone.normalState = body[0];
+    zone.partition = body[1];
+    zone.eventCode = std::string(body.substr(2, 3));
+    zone.entryDelay = *delay;
+    return Reply::Ok();
+}
+
+bool IsCodeEntry(std::string_view entry) {
+    return entry.size() == 7 && IsDigits(entry.substr(0, 4), 4) && HexValue(entry.substr(4, 2)) &&
+           IsFlag(entry[6]);
+}
+
+// As the panel reads an entry back: the code without leading zeros, a blank, mask and duress digit.
+// An entry never written reads as code 0 for no partition; one that is no entry (put there by a
+// test) goes out as it is, so a malformed reply can be staged.
+std::string CodeEntryReply(const std::string& entry) {
+    if (entry.empty())
+        return "0 000";
+    if (!IsCodeEntry(entry))
+        return entry;
+    return std::to_string(std::stoi(entry.substr(0, 4))) + " " + entry.substr(4);
+}
+
+Reply CodeEntry(const CommandCall& call, PanelState& state) {
+    if (!call.hasValue) {
+        const std::optional<std::size_t> index =
+            Index(call.suffix, std::min<std::size_t>(static_cast<std::size_t>(std::max(state.codeCount, 0)),
+                                                     state.codeEntries.size()));
+        return index ? Reply::Ok({CodeEntryReply(state.codeEntries[*index])}) : Reply::Error();
+    }
+    const std::optional<std::size_t> index = Index(call.suffix, state.codeEntries.size());
+    if (!index || !IsCodeEntry(call.value))
+        return Reply::Error();
+    state.codeEntries[*index] = call.value;
     return Reply::Ok();
 }
 
@@ -191,22 +336,59 @@ void AddCommonCommands(CommandTable& table) {
                   s.masterKey = call.value;
                   return Reply::Ok();
               }));
-    table.Add("C", [](const CommandCall& call, PanelState& s) {
+    table.Add("C", CharSetting(&PanelState::alarmButtonMode, "012"));
+    table.Add("yt", FlagSetting(&PanelState::siren));
+}
+
+void AddPartitionCommands(CommandTable& table) {
+    table.Add("p", ReadOnly([](PanelState& s) {
+                  std::string line;
+                  for (const PanelState::Partition& partition : s.partitions)
+                      line += (line.empty() ? "" : " ") + PartitionRecord(partition);
+                  return Reply::Ok({line});
+              }));
+    table.AddFamily("p", WriteOnly(WritePartition));
+    table.Add("x", HexByteSetting(&PanelState::exitButtonMask));
+    // Not the family of "+C": the alarm button mode is a command of its own.
+    table.Add("CA", HexByteSetting(&PanelState::eventsPerPartition));
+    table.Add("y", HexByteSetting(&PanelState::sirenSeconds));
+    table.Add("yc", FlagSetting(&PanelState::sirenOffOnCancel));
+}
+
+void AddZoneCommands(CommandTable& table) {
+    table.Add("f", TextSetting(&PanelState::faultCode, [](std::string_view v) {
+                  return v.size() == 4 && v[0] == '1' && IsDigits(v.substr(1), 3);
+              }));
+    table.Add("z", ReadOnly([](PanelState& s) {
+                  std::string line;
+                  for (const PanelState::Zone& zone : s.zones)
+                      line += (line.empty() ? "" : " ") + ZoneRecord(zone);
+                  return Reply::Ok({line});
+              }));
+    table.AddFamily("z", WriteOnly(WriteZone));
+    // Upper case: "+t" is the lamp test.
+    table.Add("T", CharSetting(&PanelState::loopType, "01"));
+}
+
+void AddCodeCommands(CommandTable& table) {
+    table.Add("k", [](const CommandCall& call, PanelState& s) {
         if (!call.hasValue)
-            return Reply::Ok({std::string(1, s.alarmButtonMode)});
-        if (call.value != "0" && call.value != "1" && call.value != "2")
+            return Reply::Ok({Hex(s.codeCount, 1)});
+        const std::optional<int> count = call.value.size() == 1 ? HexValue(call.value) : std::nullopt;
+        if (!count || *count > static_cast<int>(s.codeEntries.size()))
             return Reply::Error();
-        s.alarmButtonMode = call.value[0];
+        s.codeCount = *count;
         return Reply::Ok();
     });
-    table.Add("yt", [](const CommandCall& call, PanelState& s) {
-        if (!call.hasValue)
-            return Reply::Ok({s.siren ? "1" : "0"});
-        if (call.value != "0" && call.value != "1")
-            return Reply::Error();
-        s.siren = call.value == "1";
-        return Reply::Ok();
-    });
+    table.AddFamily("k", CodeEntry);
+    // Lower case: "+FMR" and "+FMW" are the master key.
+    table.Add("fmr", ReadOnly([](PanelState& s) { return Reply::Ok({s.programmingCode}); }));
+    table.Add("fmw", WriteOnly([](const CommandCall& call, PanelState& s) {
+                  if (!IsDigits(call.value, 4))
+                      return Reply::Error();
+                  s.programmingCode = call.value;
+                  return Reply::Ok();
+              }));
 }
 
 void AddTextCommands(CommandTable& table) {
@@ -218,6 +400,9 @@ CommandTable DefaultCommands() {
     AddServiceCommands(table);
     AddCommonCommands(table);
     AddTextCommands(table);
+    AddPartitionCommands(table);
+    AddZoneCommands(table);
+    AddCodeCommands(table);
     return table;
 }
 

@@ -62,6 +62,9 @@ CommandTable DefaultCommands();
 void AddServiceCommands(CommandTable& table);
 void AddCommonCommands(CommandTable& table);
 void AddTextCommands(CommandTable& table);
+void AddPartitionCommands(CommandTable& table);
+void AddZoneCommands(CommandTable& table);
+void AddCodeCommands(CommandTable& table);
 
 // Panel clock text "H:M:S D/M/Y": no leading zeros, year within the century.
 std::string FormatPanelClock(const std::tm& time);

@@ -37,6 +37,7 @@ struct PanelState {
         bool allDay = false; // 24-hour partition
         bool fire = false;
         int exitDelay = 0; // seconds, 0..255
+        bool operator==(const Partition&) const = default;
     };
     std::array<Partition, 6> partitions{};
     int exitButtonMask = 0;     // bit n-1: partition n is on the EXIT button
@@ -51,10 +52,11 @@ struct PanelState {
         char partition = '0'; // partition number - 1
         std::string eventCode = "130";
         int entryDelay = 0; // seconds, 0..255
+        bool operator==(const Zone&) const = default;
     };
     std::array<Zone, 6> zones{};
     std::string faultCode = "1380"; // as "+f=" wrote it: "1" and the three-digit code
-    char loopType = '0';           // 0 resistive, 1 dry contacts
+    char loopType = '0';            // 0 resistive, 1 dry contacts
 
     // Access codes ("+k", "+fmr", "+fmw=")
     std::string programmingCode = "9062";

@@ -19,7 +19,10 @@ class PanelTest : public ::testing::Test {
     auto Settings() {
         return panel.WithState([](const sim::PanelState& s) {
             return std::tuple(s.version, s.masterKey, s.objectNumber, s.alarmButtonMode, s.siren, s.clock,
-                              s.texts, s.liveReadings, s.loggedIn, s.stopped, s.historyErased);
+                              s.texts, s.liveReadings, s.loggedIn, s.stopped, s.historyErased, s.partitions,
+                              s.exitButtonMask, s.eventsPerPartition, s.sirenSeconds, s.sirenOffOnCancel,
+                              s.zones, s.faultCode, s.loopType, s.programmingCode, s.codeCount,
+                              s.codeEntries);
         });
     }
 
