@@ -36,4 +36,8 @@ struct TTimings {
     int recordsPauseMs = 100;
     // The connect command after a finished firmware update waits this long before reconnecting.
     int reconnectAfterUpdateMs = 100;
+    // "+k=": the panel's count of user codes; the wait before it is written and again before its reply.
+    int codeCountDelayMs = 250;
+    // After the user codes are written, before the next command.
+    int codesWrittenPauseMs = 100;
 };

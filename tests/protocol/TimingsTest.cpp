@@ -38,6 +38,8 @@ TEST(Timings, DefaultsAreThePanelsOwn) {
              Row{&TTimings::eraseAttempts, 3, "+FH attempts"},
              Row{&TTimings::livePollPeriodMs, 3000, "live poll"},
              Row{&TTimings::reconnectAfterUpdateMs, 100, "reconnect after an update"},
+             Row{&TTimings::codeCountDelayMs, 250, "+k= delay"},
+             Row{&TTimings::codesWrittenPauseMs, 100, "after the codes"},
          }) {
         EXPECT_EQ(defaults.*row.field, row.value) << row.name;
     }

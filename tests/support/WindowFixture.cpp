@@ -70,6 +70,8 @@ TTimings ShortTimings() {
     timings.eraseTimeoutMs = 300;
     timings.livePollPeriodMs = 300;
     timings.reconnectAfterUpdateMs = 10;
+    timings.codeCountDelayMs = 5;
+    timings.codesWrittenPauseMs = 5;
     return timings;
 }
 

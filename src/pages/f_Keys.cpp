@@ -1,0 +1,394 @@
+#include "pages/f_Keys.h"
+
+#include "protocol/DevOrvel.h"
+#include "ui_queue/OutArray.h"
+#include "widgets/FieldAccess.h"
+#include "widgets/MaskEdit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kCodeDigits = 4;
+// Four optional digit positions, as the master key fields.
+const QString kCodeMask = QStringLiteral("!9999;1;_");
+const QString kNoCode = QStringLiteral("0000");
+const QString kProgrammingCodeDefault = QStringLiteral("9062");
+// What the code fields show before a settings file or the panel has given them a value.
+const QString kCodeShownAtStart = QStringLiteral("6183");
+
+QString HexDigit(int value) {
+    return QString::number(value, 16).toUpper();
+}
+
+} // namespace
+
+// ---- Rows of codes ----------------------------------------------------------------------------
+
+TAccessCode AccessCodeRow(const QString& code, quint8 partitions, bool duress) {
+    if (partitions == 0)
+        return {};
+    return {code, partitions, duress};
+}
+
+bool ProgrammingCodeClashes(const TAccessCodes& rows, const QString& programmingCode) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const TAccessCode& row) { return row.code == programmingCode; });
+}
+
+TAccessCodes PackAccessCodes(TAccessCodes rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].Active())
+            continue;
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[j].Active() && rows[j].code == rows[i].code)
+                rows[j] = {};
+        }
+    }
+    TAccessCodes packed{};
+    std::size_t next = 0;
+    for (const TAccessCode& row : rows) {
+        if (row.Active())
+            packed[next++] = row;
+    }
+    return packed;
+}
+
+int ActiveCount(const TAccessCodes& rows) {
+    return int(std::count_if(rows.begin(), rows.end(), [](const TAccessCode& row) { return row.Active(); }));
+}
+
+QString AccessCodeEntry(const TAccessCode& row) {
+    return row.code + QStringLiteral("%1").arg(row.partitions, 2, 16, QLatin1Char('0')).toUpper() +
+           (row.duress ? QLatin1Char('1') : QLatin1Char('0'));
+}
+
+std::optional<TAccessCode> DecodeAccessCodeEntry(const QString& value) {
+    const QString text = value.trimmed();
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int code = text.left(blank).toInt(&ok, 10);
+    if (!ok || code < 0 || code > 9999)
+        return std::nullopt;
+    const QString rest = text.mid(blank).trimmed();
+    if (rest.size() < 2)
+        return std::nullopt;
+    const uint mask = rest.chopped(1).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    TAccessCode row;
+    row.code = QString::number(code).rightJustified(kCodeDigits, QLatin1Char('0'));
+    row.partitions = quint8(mask & 0x3F);
+    row.duress = rest.back() == QLatin1Char('1');
+    return row;
+}
+
+// ---- The page ---------------------------------------------------------------------------------
+
+TformKeys::TformKeys(QWidget* parent) : TformIncl(QStringLiteral("formKeys"), parent) {
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("Коды"), this);
+    outer->addWidget(box, 0, Qt::AlignLeft);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* grid = new QGridLayout;
+    boxLayout->addLayout(grid);
+    auto* programming = new QHBoxLayout;
+    boxLayout->addLayout(programming);
+
+    auto header = [&](const QString& text, int row, int column, int rowSpan = 1, int columnSpan = 1) {
+        auto* label = new QLabel(text, box);
+        label->setAlignment(Qt::AlignCenter);
+        grid->addWidget(label, row, column, rowSpan, columnSpan);
+    };
+    header(QStringLiteral("Код"), 0, 1, 2);
+    header(QStringLiteral("Номера разделов"), 0, 2, 1, kAccessCodePartitions);
+    header(QStringLiteral("Принуждение"), 0, 2 + kAccessCodePartitions, 2);
+    for (int m = 0; m < kAccessCodePartitions; ++m) {
+        header(QString::number(m + 1), 1, 2 + m);
+        grid->setColumnMinimumWidth(2 + m, 26);
+    }
+    auto rowOf = [](int n) { return 2 + n; };
+    for (int n = 0; n < kAccessCodeRows; ++n)
+        header(QString::number(n + 1), rowOf(n), 0);
+    programming->addWidget(new QLabel(QStringLiteral("Код для программирования"), box));
+
+    // Controls are created in the order their keys take in the settings file.
+    meMCode = AddMaskEdit(programming, QStringLiteral("meMCode"), kProgrammingCodeDefault, kCodeMask);
+    programming->addStretch();
+    auto codeField = [](TMaskEdit* field) {
+        field->setMaxLength(kCodeDigits);
+        field->SetNumberEntry(kCodeDigits);
+        field->setMaximumWidth(70);
+    };
+    codeField(meMCode);
+    connect(meMCode, &QLineEdit::textChanged, this, &TformKeys::meMCodeChange);
+    meMCode->setText(kProgrammingCodeDefault);
+
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        TMaskEdit* field =
+            AddMaskEdit(TPlace(grid, rowOf(n), 1), QStringLiteral("etCode%1").arg(n + 1), kNoCode, kCodeMask);
+        codeField(field);
+        connect(field, &QLineEdit::textChanged, this, [this, field] { etCode1Change(field); });
+        field->setText(kCodeShownAtStart);
+        etCode[size_t(n)] = field;
+    }
+    // Ticked and cleared with the mouse only; Tab goes from code to code.
+    auto tick = [&](const QString& name, int row, int column) {
+        QCheckBox* check = AddCheckBox(TPlace(grid, row, column), name, QStringLiteral("false"));
+        check->setFocusPolicy(Qt::ClickFocus);
+        grid->setAlignment(check, Qt::AlignCenter);
+        return check;
+    };
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        for (int m = 0; m < kAccessCodePartitions; ++m)
+            cbRazd[size_t(n)][size_t(m)] =
+                tick(QStringLiteral("cbRazd%1%2").arg(n + 1).arg(m + 1), rowOf(n), 2 + m);
+    }
+    for (int n = 0; n < kAccessCodeRows; ++n)
+        cbForce[size_t(n)] =
+            tick(QStringLiteral("cbForce%1").arg(n + 1), rowOf(n), 2 + kAccessCodePartitions);
+
+    // White cells behind the ticks of each row: one under the partitions, one under the duress box.
+    for (int k = 0; k < 2 * kAccessCodeRows; ++k) {
+        const bool duress = k >= kAccessCodeRows;
+        const int n = k % kAccessCodeRows;
+        QLineEdit* cell = AddEdit(TPlace(grid, rowOf(n), duress ? 2 + kAccessCodePartitions : 2, 1,
+                                         duress ? 1 : kAccessCodePartitions),
+                                  QStringLiteral("Edit%1").arg(11 + k), QString());
+        cell->setReadOnly(true);
+        cell->setEnabled(false);
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QPalette white = cell->palette();
+        white.setColor(QPalette::Disabled, QPalette::Base, white.color(QPalette::Active, QPalette::Base));
+        cell->setPalette(white);
+        cell->lower(); // the ticks stay on top
+    }
+
+    for (int n = 0; n + 1 < kAccessCodeRows; ++n)
+        setTabOrder(etCode[size_t(n)], etCode[size_t(n) + 1]);
+    setTabOrder(etCode.back(), meMCode);
+
+    for (const QString& note :
+         {QStringLiteral("* код для программирования используется для изменения настроек с клавиатуры."),
+          QStringLiteral("* коды используются для постановки/снятия с охраны."),
+          QStringLiteral("* 24-часовой раздел не имеет кода постановки/снятия.")}) {
+        auto* label = new QLabel(note, this);
+        label->setWordWrap(true);
+        outer->addWidget(label);
+    }
+    outer->addStretch();
+}
+
+void TformKeys::PrepareForRead() {
+    TformIncl::PrepareForRead();
+    m_clearedForRead.store(true);
+}
+
+void TformKeys::PrepareForReadAll() {
+    ApplyClearRule(*this);
+    m_clearedForRead.store(true);
+}
+
+void TformKeys::SetDefaults() {
+    TformIncl::SetDefaults();
+    etCode[0]->setText(QStringLiteral("6183"));
+    cbRazd[0][0]->setChecked(true);
+    cbRazd[0][1]->setChecked(true);
+    etCode[1]->setText(QStringLiteral("7394"));
+    cbRazd[1][0]->setChecked(true);
+    cbRazd[1][1]->setChecked(true);
+    cbForce[1]->setChecked(true);
+}
+
+void TformKeys::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    routines.read.push_back({[&device, this] { ReadAccessCodes(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteAccessCodes(device, *this); }});
+}
+
+void TformKeys::meMCodeChange() {
+    meMCode->ApplyNumberRule(kCodeDigits);
+}
+
+void TformKeys::etCode1Change(TMaskEdit* sender) {
+    sender->ApplyNumberRule(kCodeDigits);
+}
+
+// ---- Panel routines ---------------------------------------------------------------------------
+
+namespace {
+
+void ShowRows(TOutArray& queue, const TformKeys& page, const TAccessCodes& rows) {
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        queue.PostControl(page.etCode[n], rows[n].code);
+        for (std::size_t m = 0; m < page.cbRazd[n].size(); ++m)
+            queue.PostChecked(page.cbRazd[n][m], ((rows[n].partitions >> m) & 1) != 0);
+        queue.PostChecked(page.cbForce[n], rows[n].duress);
+    }
+}
+
+// The ticks the window cleared for this read go back unless the read gives the page new values:
+// a read that fails leaves the page as it was.
+class TTicksBeforeRead {
+  public:
+    TTicksBeforeRead(TOutArray& queue, TformKeys& page)
+        : m_queue(queue), m_page(page), m_cleared(page.TakeClearedForRead()) {}
+    ~TTicksBeforeRead() {
+        if (!m_cleared || m_applied)
+            return;
+        for (std::size_t n = 0; n < m_page.cbRazd.size(); ++n) {
+            for (QCheckBox* check : m_page.cbRazd[n])
+                PutBack(check);
+            PutBack(m_page.cbForce[n]);
+        }
+    }
+    TTicksBeforeRead(const TTicksBeforeRead&) = delete;
+    TTicksBeforeRead& operator=(const TTicksBeforeRead&) = delete;
+    void Applied() { m_applied = true; }
+
+  private:
+    void PutBack(QCheckBox* check) {
+        if (const auto value = m_page.ValueBeforeRead(check))
+            m_queue.PostControl(check, *value);
+    }
+
+    TOutArray& m_queue;
+    const TformKeys& m_page;
+    const bool m_cleared;
+    bool m_applied = false;
+};
+
+// The page's codes as the write takes them, read on the main thread.
+struct TShownCodes {
+    TAccessCodes rows;
+    QString programmingCode;
+    QList<QCheckBox*> disabledTicked; // count as not ticked and are cleared
+};
+
+TShownCodes ShownCodes(const TformKeys& page) {
+    TShownCodes shown;
+    for (std::size_t n = 0; n < shown.rows.size(); ++n) {
+        quint8 partitions = 0;
+        for (std::size_t m = 0; m < page.cbRazd[n].size(); ++m) {
+            QCheckBox* check = page.cbRazd[n][m];
+            if (!check->isChecked())
+                continue;
+            if (check->isEnabledTo(&page))
+                partitions |= quint8(1u << m);
+            else
+                shown.disabledTicked.append(check);
+        }
+        shown.rows[n] = AccessCodeRow(FieldText(page.etCode[n]), partitions, page.cbForce[n]->isChecked());
+    }
+    shown.programmingCode = FieldText(page.meMCode);
+    return shown;
+}
+
+void ShowRefusal(QWidget* over) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание! \"Коды\" не записаны."),
+                    QStringLiteral("Код для программирования совпадает с кодом постановки/снятия.\n\r"
+                                   "Измените код постановки/снятия или код для программирования\n\r"
+                                   "и перезапишите \"Коды\"."),
+                    QMessageBox::Ok, over);
+    box.exec();
+}
+
+} // namespace
+
+void ReadAccessCodes(TDevOrvel& device, TformKeys& page) {
+    TOutArray& queue = device.Queue();
+    TTicksBeforeRead ticks(queue, page);
+    if (device.Aborted.load())
+        return;
+    try {
+        QString reply;
+        if (!device.Request(QStringLiteral("+k"), reply))
+            return;
+        bool ok = false;
+        int count = reply.trimmed().toInt(&ok, 16);
+        if (!ok || count < 0) {
+            device.Log(QStringLiteral("Ошибка при чтении кодов!"));
+            return;
+        }
+        if (count > kAccessCodeRows) {
+            device.Log(QStringLiteral("Панель сообщила о %1 кодах, прочитаны первые %2")
+                           .arg(count)
+                           .arg(kAccessCodeRows));
+            count = kAccessCodeRows;
+        }
+
+        // A cancel from here on is no failure: what has been read is shown, the rest as empty.
+        QString programmingCode = kNoCode;
+        TAccessCodes rows{};
+        if (!device.Aborted.load()) {
+            if (!device.Request(QStringLiteral("+fmr"), reply))
+                return;
+            programmingCode = reply.left(kCodeDigits);
+        }
+        for (int i = 0; i < count && !device.Aborted.load(); ++i) {
+            if (!device.Request(QStringLiteral("+k") + HexDigit(i), reply))
+                return;
+            const std::optional<TAccessCode> row = DecodeAccessCodeEntry(reply);
+            if (!row) {
+                device.Log(QStringLiteral("Ошибка при чтении кодов!"));
+                return;
+            }
+            rows[size_t(i)] = *row;
+        }
+
+        queue.PostControl(page.meMCode, programmingCode);
+        ShowRows(queue, page, rows);
+        ticks.Applied();
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при чтении кодов!"));
+    }
+}
+
+void WriteAccessCodes(TDevOrvel& device, TformKeys& page) {
+    TOutArray& queue = device.Queue();
+    try {
+        TShownCodes shown;
+        device.Synchronize([&] { shown = ShownCodes(page); });
+        for (QCheckBox* check : shown.disabledTicked)
+            queue.PostChecked(check, false);
+        if (device.Aborted.load())
+            return;
+        if (ProgrammingCodeClashes(shown.rows, shown.programmingCode)) {
+            device.Synchronize([&page] { ShowRefusal(page.window()); });
+            return;
+        }
+
+        const TAccessCodes rows = PackAccessCodes(shown.rows);
+        ShowRows(queue, page, rows);
+        const int count = ActiveCount(rows);
+
+        QString reply;
+        TExchange countWrite = device.StandardRequest();
+        countWrite.delayMs = device.Timings().codeCountDelayMs;
+        device.Exchange(QStringLiteral("+k=") + HexDigit(count), countWrite);
+        if (!device.Request(QStringLiteral("+fmw=") + shown.programmingCode, reply))
+            return;
+        for (int i = 0; i < count && !device.Aborted.load(); ++i) {
+            if (!device.Request(QStringLiteral("+k") + HexDigit(i) + QLatin1Char('=') +
+                                    AccessCodeEntry(rows[size_t(i)]),
+                                reply))
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(device.Timings().codesWrittenPauseMs));
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при записи кодов!"));
+    }
+}
