@@ -378,7 +378,11 @@ void WriteAccessCodes(TDevOrvel& device, TformKeys& page) {
         QString reply;
         TExchange countWrite = device.StandardRequest();
         countWrite.delayMs = device.Timings().codeCountDelayMs;
-        device.Exchange(QStringLiteral("+k=") + HexDigit(count), countWrite);
+        if (!device.Exchange(QStringLiteral("+k=") + HexDigit(count), countWrite).ok) {
+            // The panel keeps its old count: entries sent now could leave a removed code active.
+            device.Log(QStringLiteral("Коды не записаны: панель не приняла количество кодов."));
+            return;
+        }
         if (!device.Request(QStringLiteral("+fmw=") + shown.programmingCode, reply))
             return;
         for (int i = 0; i < count && !device.Aborted.load(); ++i) {

@@ -1,5 +1,6 @@
 #include "pages/f_razd.h"
 
+#include "pages/f_Keys.h"
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
 #include "text/Digits.h"
@@ -274,8 +275,10 @@ void TformRazd::BuildGrid(QGridLayout* grid) {
 }
 
 void TformRazd::LinkPages(const TPageLinks& links) {
-    if (links.page)
+    if (links.page) {
         m_zones = qobject_cast<TformShleif*>(links.page(u"formShleif"));
+        m_keys = qobject_cast<TformKeys*>(links.page(u"formKeys"));
+    }
 }
 
 bool TformRazd::eventFilter(QObject* watched, QEvent* event) {
@@ -544,13 +547,19 @@ void TformRazd::SaveToIni(TIniFile& ini) {
 }
 
 void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    // Alone, this page transfers zones and access codes too; within a walk their pages do.
     TformShleif* zones = m_zones;
+    TformKeys* keys = m_keys;
     routines.read.push_back({[&device, this] { ReadPartitions(device, *this); }});
-    if (zones) {
+    if (zones)
         routines.read.push_back({[&device, zones] { ReadZones(device, *zones); }, true});
+    if (keys)
+        routines.read.push_back({[&device, keys] { ReadAccessCodes(device, *keys); }, true});
+    if (zones)
         routines.write.push_back({[&device, zones] { WriteZones(device, *zones); }, true});
-    }
     routines.write.push_back({[&device, this] { WritePartitions(device, *this); }});
+    if (keys)
+        routines.write.push_back({[&device, keys] { WriteAccessCodes(device, *keys); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class TDevOrvel;
 class TMaskEdit;
+class TformKeys;
 class TformShleif;
 
 inline constexpr int kPartitionCount = 6;
@@ -104,6 +105,7 @@ class TformRazd : public TformIncl {
     bool FireBoxAllowed() const;
 
     TformShleif* m_zones = nullptr;
+    TformKeys* m_keys = nullptr;
     bool m_rulesActive = false; // set by the first LoadFromIni
     bool m_fireRuleIdle = true;
     bool m_columnsShown = true;

@@ -1,6 +1,7 @@
 #include "pages/f_sh.h"
 
 #include "pages/MsgFileU.h"
+#include "pages/f_Keys.h"
 #include "protocol/DevOrvel.h"
 #include "text/Digits.h"
 #include "text/HexDigit.h"
@@ -496,13 +497,19 @@ void TformShleif::ApplyJointDefaults() {
 }
 
 void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    // Alone, this page transfers partitions and access codes too; within a walk their pages do.
     TformRazd* partitions = m_partitions;
+    auto* keys = qobject_cast<TformKeys*>(m_keys);
     if (partitions)
         routines.read.push_back({[&device, partitions] { ReadPartitions(device, *partitions); }, true});
     routines.read.push_back({[&device, this] { ReadZones(device, *this); }});
+    if (keys)
+        routines.read.push_back({[&device, keys] { ReadAccessCodes(device, *keys); }, true});
     routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
     if (partitions)
         routines.write.push_back({[&device, partitions] { WritePartitions(device, *partitions); }, true});
+    if (keys)
+        routines.write.push_back({[&device, keys] { WriteAccessCodes(device, *keys); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

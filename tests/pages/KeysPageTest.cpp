@@ -1,5 +1,6 @@
 #include "link/Modem.h"
 #include "pages/f_Keys.h"
+#include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
 #include "support/WindowFixture.h"
@@ -199,6 +200,8 @@ class KeysPage : public WindowFixture {
   protected:
     void SetUp() override {
         WindowFixture::SetUp();
+        // The factory zones put zones in partitions 1 and 2, whose code columns may then be ticked.
+        form->PageAs<TformShleif>(TPageId::Shleif)->SetDefaults();
         page = form->PageAs<TformKeys>(TPageId::Keys);
         form->ShowPage(page);
         ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
@@ -443,6 +446,18 @@ TEST_F(KeysPage, FailedProgrammingCodeWriteSendsNoEntries) {
     Write();
     for (const std::string& command : Commands())
         EXPECT_TRUE(command == "+k=3" || command == "+fmw=4321") << command;
+}
+
+// The panel keeps its old count when it refuses the new one, so entries are not sent: a removed code
+// could stay active.
+TEST_F(KeysPage, RefusedCountSendsNoEntries) {
+    FillPage();
+    panel->SetFault("+k=", sim::Fault::Error);
+    Write();
+    ASSERT_FALSE(Commands().empty());
+    for (const std::string& command : Commands())
+        EXPECT_EQ(command, "+k=3"); // its attempts, and nothing after them
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Коды не записаны: панель не приняла количество кодов."));
 }
 
 // The page's fields go to a settings file in their control order and come back from it.
