@@ -298,10 +298,10 @@ TShownCodes ShownCodes(const TformKeys& page) {
 }
 
 void ShowRefusal(QWidget* over) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание! \"Коды\" не записаны."),
-                    QStringLiteral("Код для программирования совпадает с кодом постановки/снятия.\n\r"
-                                   "Измените код постановки/снятия или код для программирования\n\r"
-                                   "и перезапишите \"Коды\"."),
+    // clang-format off
+    const QString text = QStringLiteral("Код для программирования совпадает с кодом постановки/снятия.\n\rИзмените код постановки/снятия или код для программирования\n\rи перезапишите \"Коды\".");
+    // clang-format on
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание! \"Коды\" не записаны."), text,
                     QMessageBox::Ok, over);
     box.exec();
 }

@@ -130,7 +130,8 @@ TformRazd::TformRazd(QWidget* parent) : TformIncl(QStringLiteral("formRazd"), pa
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(2);
     BuildGrid(grid);
-    outer->addWidget(gridHost, 0, Qt::AlignLeft);
+    grid->setColumnStretch(9, 1); // the columns keep their widths, the rest stays to their right
+    outer->addWidget(gridHost);
 
     auto* lower = new QHBoxLayout;
     auto* exitBox = AddGroupBox(lower, QStringLiteral("gbExit"),
@@ -215,6 +216,11 @@ void TformRazd::BuildGrid(QGridLayout* grid) {
         QLabel* label = AddLabel(TPlace(grid, row, column, rowSpan, columnSpan), QLatin1String(name), text);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
+        // Wrapped at its own width once: a height that depends on the width would make the grid
+        // hand the rows below uneven heights.
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(false);
+        label->setSizePolicy(policy);
         return label;
     };
     header("lbNumHead", QStringLiteral("№ раздела"), 0, 0, 2, 1);

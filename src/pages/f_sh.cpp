@@ -144,10 +144,16 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif
     m_grid = new QGridLayout(gridHost);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(4);
+    m_grid->setVerticalSpacing(4);
     const auto header = [&](const char* name, const QString& text, int column, int columnSpan = 1) {
         QLabel* label = AddLabel(TPlace(m_grid, 0, column, 1, columnSpan), QLatin1String(name), text);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
+        // Wrapped at its own width once: a height that depends on the width would make the grid
+        // hand the rows below uneven heights.
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(false);
+        label->setSizePolicy(policy);
     };
     header("lbNumHead", QStringLiteral("№ шлейфа"), 0);
     header("lbStateHead", QStringLiteral("Состояние"), 2);
@@ -201,7 +207,10 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif
     Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_grid->addWidget(Panel1, 4, 0, 3, 9);
     Panel1->hide();
-    outer->addWidget(gridHost, 0, Qt::AlignLeft);
+    // Height the wrapped headers leave over goes below the rows, not into the first of them.
+    m_grid->setRowStretch(kZoneCount + 1, 1);
+    m_grid->setColumnStretch(9, 1); // the columns keep their widths, the rest stays to their right
+    outer->addWidget(gridHost);
 
     auto* lower = new QHBoxLayout;
     auto* codeBox = AddGroupBox(lower, QStringLiteral("gbCode"), QString());
@@ -594,10 +603,18 @@ void ReadZones(TDevOrvel& device, TformShleif& page) {
 
         QString value;
         if (device.Request(QStringLiteral("+T"), value)) {
-            queue.PostColor(page.lzt0, kStatusBlue);
-            queue.PostColor(page.lzt1, kStatusBlue);
-            const bool dry = value.trimmed().startsWith(u'1');
-            queue.PostControl(dry ? static_cast<QWidget*>(page.rzt1) : page.rzt0, QStringLiteral("true"));
+            const QString type = value.trimmed();
+            if (type.isEmpty()) {
+                // Nothing to tell the type by: the page keeps the one it shows.
+                device.Log(QStringLiteral("Ошибка при расшифровке типа нумерации шлейфов!"));
+                queue.PostColor(page.lzt0, kStatusRed);
+                queue.PostColor(page.lzt1, kStatusRed);
+            } else {
+                queue.PostColor(page.lzt0, kStatusBlue);
+                queue.PostColor(page.lzt1, kStatusBlue);
+                const bool dry = type.startsWith(u'1');
+                queue.PostControl(dry ? static_cast<QWidget*>(page.rzt1) : page.rzt0, QStringLiteral("true"));
+            }
             device.Pause(device.Timings().recordsPauseMs);
         }
     } catch (const std::exception&) {

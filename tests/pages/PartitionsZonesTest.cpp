@@ -527,3 +527,19 @@ TEST_F(PartitionsZonesPanel, FailedZoneCommandStopsBeforeTextsAndLoopType) {
         std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("AD"); }),
         0);
 }
+
+TEST_F(PartitionsZonesPanel, LoopTypeFromThePanelOrKeptWhenItSaysNothing) {
+    panel->WithState([](sim::PanelState& s) { s.loopType = '1'; });
+    ReadPage(zones);
+    EXPECT_TRUE(zones->rzt1->isChecked());
+    EXPECT_FALSE(zones->Panel1->isHidden());
+    EXPECT_FALSE(razd->cbFire[0]->isEnabled());
+    EXPECT_EQ(StatusColour(zones->lzt1), kStatusBlue);
+
+    panel->WithState([](sim::PanelState& s) { s.loopType = ' '; });
+    ReadPage(zones);
+    EXPECT_TRUE(zones->rzt1->isChecked());
+    EXPECT_EQ(StatusColour(zones->lzt0), kStatusRed);
+    EXPECT_EQ(StatusColour(zones->lzt1), kStatusRed);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Ошибка при расшифровке типа нумерации шлейфов!"));
+}
