@@ -463,38 +463,29 @@ void TformRazd::SetColumnsShown(bool shown) {
     }
 }
 
+void TformRazd::ResetPartitionRow(size_t n, bool quickArming) {
+    etState[n]->setText(kDisarmed);
+    for (QCheckBox* box : {cbQuick1[n], cbQuick2[n], cbEmpty[n], cb24h[n], cbSiren[n]}) {
+        box->setEnabled(true);
+        box->setChecked(quickArming && (box == cbQuick1[n] || box == cbQuick2[n]));
+    }
+    cbFire[n]->setChecked(false);
+    cbFire[n]->setEnabled(FireBoxAllowed());
+    meIN[n]->setText(kZeroDelay);
+}
+
 void TformRazd::ClearFields() {
     ApplyClearRule(*this);
-    for (size_t n = 0; n < size_t(kPartitionCount); ++n) {
-        etState[n]->setText(kDisarmed);
-        for (QCheckBox* box : {cbQuick1[n], cbQuick2[n], cbEmpty[n], cb24h[n], cbSiren[n]}) {
-            box->setEnabled(true);
-            box->setChecked(false);
-        }
-        cbFire[n]->setChecked(false);
-        cbFire[n]->setEnabled(FireBoxAllowed());
-        meIN[n]->setText(kZeroDelay);
-    }
+    for (size_t n = 0; n < size_t(kPartitionCount); ++n)
+        ResetPartitionRow(n, false);
     UpdateExitAvailability();
     for (int n = 0; n < kPartitionCount; ++n)
         ApplyKindToZones(n);
 }
 
 void TformRazd::ApplyPartitionDefaults() {
-    for (size_t n = 0; n < size_t(kPartitionCount); ++n) {
-        etState[n]->setText(kDisarmed);
-        for (QCheckBox* box : {cbQuick1[n], cbQuick2[n]}) {
-            box->setEnabled(true);
-            box->setChecked(true);
-        }
-        for (QCheckBox* box : {cbEmpty[n], cb24h[n], cbSiren[n]}) {
-            box->setEnabled(true);
-            box->setChecked(false);
-        }
-        cbFire[n]->setChecked(false);
-        cbFire[n]->setEnabled(FireBoxAllowed());
-        meIN[n]->setText(kZeroDelay);
-    }
+    for (size_t n = 0; n < size_t(kPartitionCount); ++n)
+        ResetPartitionRow(n, true);
     UpdateExitAvailability();
 }
 

@@ -101,6 +101,8 @@ class TformRazd : public TformIncl {
     void EventsRule();
     void ExitDelayRule(int index);
     void ApplyKindToZones(int index);
+    // All flags clear but the quick arming ones, which are ticked when asked; unlocked; disarmed.
+    void ResetPartitionRow(size_t n, bool quickArming);
     void SetColumnsShown(bool shown);
     bool FireBoxAllowed() const;
 

@@ -460,22 +460,25 @@ void TformShleif::PrepareForWriteAll() {
     ApplyMarkReset(*this);
 }
 
+void TformShleif::ResetZoneRow(size_t i, int partitionItem, const QString& entryDelay) {
+    SetFireIcon(int(i), false);
+    etState[i]->setText(kNormal);
+    etState[i]->setEnabled(false);
+    cbNorm[i]->setCurrentIndex(1);
+    cbNorm[i]->setEnabled(true);
+    cbAdemco[i]->setCurrentIndex(DefaultCodeIndex());
+    cbAdemco[i]->setEnabled(true);
+    cbRazdNum[i]->setCurrentIndex(partitionItem);
+    meTO[i]->setText(entryDelay);
+    meIN[i]->setText(kZeroDelay);
+    etType[i]->setText(entryDelay == kZeroDelay ? kInstant : QStringLiteral("входной"));
+}
+
 void TformShleif::ClearFields() {
     ApplyClearRule(*this);
     cbCode->setCurrentIndex(cbCode->count() > 0 ? 0 : -1);
-    for (size_t i = 0; i < size_t(kZoneCount); ++i) {
-        SetFireIcon(int(i), false);
-        etState[i]->setText(kNormal);
-        etState[i]->setEnabled(false);
-        cbNorm[i]->setCurrentIndex(1);
-        cbNorm[i]->setEnabled(true);
-        cbAdemco[i]->setCurrentIndex(DefaultCodeIndex());
-        cbAdemco[i]->setEnabled(true);
-        cbRazdNum[i]->setCurrentIndex(0);
-        meTO[i]->setText(kZeroDelay);
-        meIN[i]->setText(kZeroDelay);
-        etType[i]->setText(kInstant);
-    }
+    for (size_t i = 0; i < size_t(kZoneCount); ++i)
+        ResetZoneRow(i, 0, kZeroDelay);
     for (int n = 1; n <= kPartitionCount; ++n)
         ApplyPartitionKind(n, m_partitions && m_partitions->IsFirePartition(n));
 }
@@ -488,19 +491,9 @@ void TformShleif::SetDefaults() {
 void TformShleif::ApplyJointDefaults() {
     if (m_partitions)
         m_partitions->ApplyPartitionDefaults();
-    for (size_t i = 0; i < size_t(kZoneCount); ++i) {
-        SetFireIcon(int(i), false);
-        etState[i]->setText(kNormal);
-        etState[i]->setEnabled(false);
-        cbNorm[i]->setCurrentIndex(1);
-        cbNorm[i]->setEnabled(true);
-        cbAdemco[i]->setCurrentIndex(DefaultCodeIndex());
-        cbAdemco[i]->setEnabled(true);
-        cbRazdNum[i]->setCurrentIndex(i == 0 ? 0 : 1);
-        meTO[i]->setText(i == 0 ? QStringLiteral("030") : kZeroDelay);
-        meIN[i]->setText(kZeroDelay);
-        etType[i]->setText(i == 0 ? QStringLiteral("входной") : kInstant);
-    }
+    // Zone 1 in partition 1 with an entry delay, the others in partition 2 without.
+    for (size_t i = 0; i < size_t(kZoneCount); ++i)
+        ResetZoneRow(i, i == 0 ? 0 : 1, i == 0 ? QStringLiteral("030") : kZeroDelay);
     for (int n = 1; n <= kPartitionCount; ++n)
         ApplyPartitionKind(n, m_partitions && m_partitions->IsFirePartition(n));
 }

@@ -95,6 +95,8 @@ class TformShleif : public TformIncl {
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SetRowsCovered(bool covered);
+    // A zone as the clear and default rules leave it; its type text follows the entry delay.
+    void ResetZoneRow(size_t i, int partitionItem, const QString& entryDelay);
     int DefaultCodeIndex() const;
     void EntryDelayRule(int index);
     void LoopTypeRule(bool dry);
