@@ -1,4 +1,5 @@
 #include "pages/MsgFileU.h"
+#include "pages/f_Keys.h"
 #include "pages/f_razd.h"
 #include "pages/f_sh.h"
 #include "shell/SettingsFile.h"
@@ -337,6 +338,34 @@ TEST_F(LinkedPages, DefaultsOfEitherPageResetBoth) {
     EXPECT_EQ(zones->cbAdemco[3]->currentText(), "130: Тревога по зоне");
 }
 
+TEST_F(LinkedPages, CodeColumnsOnlyForPartitionsWithZonesThatAreNotAllDay) {
+    auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
+    const auto column = [&](int partition) {
+        std::vector<QCheckBox*> boxes;
+        for (size_t row = 0; row < 10; ++row)
+            boxes.push_back(keys->cbRazd[row][size_t(partition - 1)]);
+        return boxes;
+    };
+    for (QCheckBox* box : column(2))
+        EXPECT_TRUE(box->isEnabled());
+    for (QCheckBox* box : column(3))
+        EXPECT_FALSE(box->isEnabled()); // no zone in partition 3
+
+    keys->cbRazd[0][1]->click();
+    razd->cb24h[1]->click();
+    for (QCheckBox* box : column(2)) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+
+    ChooseItem(zones->cbRazdNum[5], 2); // zone 6 into partition 3
+    for (QCheckBox* box : column(3))
+        EXPECT_TRUE(box->isEnabled());
+    zones->rzt1->click(); // dry contacts: zone 6 no longer counts
+    for (QCheckBox* box : column(3))
+        EXPECT_FALSE(box->isEnabled());
+}
+
 // ---- Against the simulated panel --------------------------------------------------------------
 
 namespace {
@@ -542,4 +571,45 @@ TEST_F(PartitionsZonesPanel, LoopTypeFromThePanelOrKeptWhenItSaysNothing) {
     EXPECT_EQ(StatusColour(zones->lzt0), kStatusRed);
     EXPECT_EQ(StatusColour(zones->lzt1), kStatusRed);
     EXPECT_TRUE(form->Memo1->toPlainText().contains("Ошибка при расшифровке типа нумерации шлейфов!"));
+}
+
+TEST_F(PartitionsZonesPanel, WritingThePartitionsPageAloneSendsEveryPartitionSetting) {
+    razd->cbSiren[0]->click();
+    razd->cbFire[2]->click();
+    TypeNumber(razd->meIN[0], "045");
+    razd->CheckBox[0]->click();
+    TypeNumber(razd->etSyr, "100");
+    if (razd->cbWithoutLimit->isChecked())
+        razd->cbWithoutLimit->click();
+    TypeNumber(razd->eca, "42");
+    razd->cbSyr1->click();
+    const size_t mark = Commands().size();
+    WritePage(razd);
+
+    const auto names = NamesSince(mark);
+    EXPECT_TRUE(Before(names, "z5", "y") && Before(names, "y", "CA") && Before(names, "CA", "p0") &&
+                Before(names, "p5", "x") && Before(names, "x", "yc") && Before(names, "yc", "k"));
+    panel->WithState([](const sim::PanelState& s) {
+        EXPECT_EQ(s.sirenSeconds, 100);
+        EXPECT_EQ(s.eventsPerPartition, 42);
+        EXPECT_EQ(s.exitButtonMask, 0x01);
+        EXPECT_TRUE(s.sirenOffOnCancel);
+        EXPECT_TRUE(s.partitions[0].siren);
+        EXPECT_EQ(s.partitions[0].exitDelay, 45);
+        EXPECT_EQ(s.partitions[0].state, '0');
+        EXPECT_TRUE(s.partitions[2].fire);
+        EXPECT_EQ(s.partitions[2].state, '1');
+        EXPECT_TRUE(s.partitions[2].quick1 && s.partitions[2].quick2);
+    });
+    for (QLabel* label : {razd->lbSyr, razd->lca, razd->lbWithoutLimit, razd->lbSyr1})
+        EXPECT_EQ(StatusColour(label), kStatusBlue) << label->objectName().toStdString();
+
+    // Without a limit the panel gets "00", and reading that back ticks the box and locks the field.
+    razd->cbWithoutLimit->click();
+    WritePage(razd);
+    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.eventsPerPartition; }), 0);
+    razd->cbWithoutLimit->click();
+    ReadPage(razd);
+    EXPECT_TRUE(razd->cbWithoutLimit->isChecked());
+    EXPECT_FALSE(razd->eca->isEnabled());
 }
