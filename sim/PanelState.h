@@ -26,6 +26,11 @@ struct PanelState {
     std::optional<std::string> clock;
     std::array<std::string, kTextSlotCount> texts{};
     std::array<int, 3> liveReadings{100, 400, 800};
+    // ADC thresholds ("+t"p, "+t"pk"="): five codes per analogue input, the factory values.
+    std::array<std::array<int, 5>, 3> thresholds{
+        {{15, 250, 365, 462, 800}, {15, 250, 365, 462, 800}, {15, 250, 365, 462, 800}}};
+    // Resistor record ("+M"): R1, R2 and "0A" per input, then "FF".
+    std::string resistorRecord = "08050A08050A08050AFF";
 
     // Partitions ("+p", "+x", "+CA", "+y", "+yc")
     struct Partition {
