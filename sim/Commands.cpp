@@ -242,6 +242,44 @@ Reply CodeEntry(const CommandCall& call, PanelState& state) {
     return Reply::Ok();
 }
 
+// A threshold code as "+t"pk"=" carries it: at least 3 hex digits, either letter case, 0..FFF.
+std::optional<int> ThresholdCode(std::string_view text) {
+    if (text.size() < 3 || !std::all_of(text.begin(), text.end(), IsHexDigit))
+        return std::nullopt;
+    // Leading zeros may make the text as long as they like without overflowing the value.
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+    if (text.size() - first > 3)
+        return std::nullopt;
+    return first == text.size() ? 0 : HexValue(text.substr(first));
+}
+
+// "+t"p reads the five codes of input p, "+t"pk"="hhh writes code k; "+t" alone is the lamp test,
+// an exact row of its own.
+Reply Thresholds(const CommandCall& call, PanelState& state) {
+    if (!call.hasValue) {
+        const std::optional<std::size_t> input = Index(call.suffix, state.thresholds.size());
+        if (!input)
+            return Reply::Error();
+        std::string line;
+        for (const int code : state.thresholds[*input])
+            line += Hex(code, 3) + " ";
+        return Reply::Ok({line});
+    }
+    if (call.suffix.size() != 2)
+        return Reply::Error();
+    const std::optional<std::size_t> input = Index(call.suffix.substr(0, 1), state.thresholds.size());
+    const std::optional<std::size_t> code = Index(call.suffix.substr(1), state.thresholds[0].size());
+    const std::optional<int> value = ThresholdCode(call.value);
+    if (!input || !code || !value)
+        return Reply::Error();
+    state.thresholds[*input][*code] = *value;
+    return Reply::Ok();
+}
+
+bool IsResistorRecord(std::string_view text) {
+    return text.size() == 20 && std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
 } // namespace
 
 void CommandTable::Add(std::string name, Handler handler) {
@@ -317,10 +355,6 @@ void AddServiceCommands(CommandTable& table) {
                   reply.finalDelay = s.eraseDelay;
                   return reply;
               }));
-    for (std::size_t n = 0; n < 3; ++n) {
-        table.Add("c" + std::to_string(n),
-                  ReadOnly([n](PanelState& s) { return Reply::Ok({Hex4(s.liveReadings[n])}); }));
-    }
 }
 
 void AddCommonCommands(CommandTable& table) {
@@ -391,6 +425,26 @@ void AddCodeCommands(CommandTable& table) {
               }));
 }
 
+void AddAdcCommands(CommandTable& table) {
+    // Not "+t" itself, the lamp test, nor "+T", the loop type: both are exact rows.
+    table.AddFamily("t", Thresholds);
+    table.Add("M", [](const CommandCall& call, PanelState& s) {
+        if (!call.hasValue)
+            return Reply::Ok({s.resistorRecord});
+        if (!IsResistorRecord(call.value))
+            return Reply::Error();
+        // Stored as bytes, so it reads back in upper case whatever case it came in.
+        s.resistorRecord = call.value;
+        std::transform(s.resistorRecord.begin(), s.resistorRecord.end(), s.resistorRecord.begin(),
+                       [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
+        return Reply::Ok();
+    });
+    for (std::size_t n = 0; n < 3; ++n) {
+        table.Add("c" + std::to_string(n),
+                  ReadOnly([n](PanelState& s) { return Reply::Ok({Hex4(s.liveReadings[n])}); }));
+    }
+}
+
 void AddTextCommands(CommandTable& table) {
     table.AddFamily("AD", WriteOnly(WriteText));
 }
@@ -403,6 +457,7 @@ CommandTable DefaultCommands() {
     AddPartitionCommands(table);
     AddZoneCommands(table);
     AddCodeCommands(table);
+    AddAdcCommands(table);
     return table;
 }
 

@@ -65,6 +65,8 @@ void AddTextCommands(CommandTable& table);
 void AddPartitionCommands(CommandTable& table);
 void AddZoneCommands(CommandTable& table);
 void AddCodeCommands(CommandTable& table);
+// Thresholds ("+t"p, "+t"pk"="), the resistor record ("+M") and the live readings ("+c"p).
+void AddAdcCommands(CommandTable& table);
 
 // Panel clock text "H:M:S D/M/Y": no leading zeros, year within the century.
 std::string FormatPanelClock(const std::tm& time);

@@ -21,8 +21,8 @@ class PanelTest : public ::testing::Test {
             return std::tuple(s.version, s.masterKey, s.objectNumber, s.alarmButtonMode, s.siren, s.clock,
                               s.texts, s.liveReadings, s.loggedIn, s.stopped, s.historyErased, s.partitions,
                               s.exitButtonMask, s.eventsPerPartition, s.sirenSeconds, s.sirenOffOnCancel,
-                              s.zones, s.faultCode, s.loopType, s.programmingCode, s.codeCount,
-                              s.codeEntries);
+                              s.zones, s.faultCode, s.loopType, s.programmingCode, s.codeCount, s.codeEntries,
+                              s.thresholds, s.resistorRecord);
         });
     }
 
