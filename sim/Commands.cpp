@@ -1,4 +1,5 @@
 #include "sim/Commands.h"
+#include "sim/LiveScript.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -439,9 +440,10 @@ void AddAdcCommands(CommandTable& table) {
                        [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
         return Reply::Ok();
     });
-    for (std::size_t n = 0; n < 3; ++n) {
-        table.Add("c" + std::to_string(n),
-                  ReadOnly([n](PanelState& s) { return Reply::Ok({Hex4(s.liveReadings[n])}); }));
+    for (int n = 0; n < 3; ++n) {
+        table.Add("c" + std::to_string(n), [n](const CommandCall& call, PanelState& s) {
+            return call.hasValue ? Reply::Error() : Reply::Ok({Hex4(LiveReading(s, n, call.now))});
+        });
     }
 }
 

@@ -56,6 +56,7 @@ Panel::Panel(Options options) : m_options(std::move(options)), m_commands(Defaul
     m_state.echo = m_options.echo;
     m_state.ignorePeriod = std::chrono::milliseconds(m_options.ignorePeriodMs);
     m_state.rebootTime = std::chrono::milliseconds(m_options.rebootMs);
+    m_state.liveStart = Clock::now();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");

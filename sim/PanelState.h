@@ -13,6 +13,10 @@ inline constexpr int kTextSlotCount = 26;
 // Wrong keys in a row after which the panel answers "IGN" to every command for ignorePeriod.
 inline constexpr int kWrongKeysBeforeIgnore = 3;
 
+// How the live readings ("+c"p) move: Fixed answers liveReadings; Ramp sweeps each input from
+// open line to short circuit and back; Steps visits each region of the input's own thresholds.
+enum class LiveScript { Fixed, Ramp, Steps };
+
 // Everything the simulated panel remembers. Texts are raw bytes as they came over the line.
 // Access it only through Panel::WithState while a Panel runs.
 struct PanelState {
@@ -26,6 +30,11 @@ struct PanelState {
     std::optional<std::string> clock;
     std::array<std::string, kTextSlotCount> texts{};
     std::array<int, 3> liveReadings{100, 400, 800};
+    // Ramp and Steps run through one cycle each livePeriod, counted from liveStart (the panel's
+    // start); LiveReading in sim/LiveScript.h says what they answer when.
+    LiveScript liveScript = LiveScript::Fixed;
+    std::chrono::milliseconds livePeriod{48000};
+    std::chrono::steady_clock::time_point liveStart{};
     // ADC thresholds ("+t"p, "+t"pk"="): five codes per analogue input, the factory values.
     std::array<std::array<int, 5>, 3> thresholds{
         {{15, 250, 365, 462, 800}, {15, 250, 365, 462, 800}, {15, 250, 365, 462, 800}}};
