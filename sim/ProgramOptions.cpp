@@ -98,6 +98,21 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
         } else if (arg == "--trickle-ms") {
             if (auto ms = milliseconds())
                 options.panel.trickleMsPerByte = *ms;
+        } else if (arg == "--live") {
+            if (auto name = value()) {
+                if (auto script = LiveScriptFromName(*name))
+                    options.liveScript = *script;
+                else
+                    options.error = "--live needs fixed, ramp or steps, not \"" + *name + "\"";
+            }
+        } else if (arg == "--live-period") {
+            if (auto ms = milliseconds()) {
+                // A cycle of no length would stand still.
+                if (*ms > 0)
+                    options.livePeriodMs = *ms;
+                else
+                    options.error = "--live-period needs more than 0 milliseconds";
+            }
         } else if (arg == "--fault") {
             if (auto text = value()) {
                 if (auto setting = ParseFaultSetting(*text))
@@ -130,6 +145,14 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
   --reboot-time MS     after answering "+rb", how long the panel hears nothing (default 3000)
   --pending TEXT       event text that the first "+sp" answers before its "OK"
   --trickle-ms MS      pause before each byte of a Trickle reply (default 20)
+  --live SCRIPT        how the live readings of "+c0" to "+c2" move (default fixed):
+                             fixed  stay at the codes 100, 400 and 800
+                             ramp   each input sweeps the codes 15 to 800 and back
+                             steps  each input takes one reading inside each region of its
+                                    thresholds in turn, from open line to short circuit
+                       Inputs run a third of a cycle apart.
+  --live-period MS     one cycle of ramp or steps; steps holds each reading for a sixth of it
+                       (default 48000)
   --fault PREFIX=KIND[:N]
                        misbehave on command lines starting with PREFIX, for the next N of them
                        or for good without :N; repeatable; the longest matching PREFIX wins.
@@ -157,6 +180,10 @@ void ApplyProgramOptions(const ProgramOptions& options, Panel& panel) {
             state.pendingEvent = *options.pending;
         if (options.eraseDelayMs)
             state.eraseDelay = std::chrono::milliseconds(*options.eraseDelayMs);
+        if (options.liveScript)
+            state.liveScript = *options.liveScript;
+        if (options.livePeriodMs)
+            state.livePeriod = std::chrono::milliseconds(*options.livePeriodMs);
     });
     for (const FaultSetting& setting : options.faults)
         panel.SetFault(setting.prefix, setting.fault, setting.times);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/Faults.h"
+#include "sim/LiveScript.h"
 #include "sim/Panel.h"
 
 #include <optional>
@@ -28,6 +29,8 @@ struct ProgramOptions {
     std::optional<std::string> version;
     std::optional<std::string> pending;
     std::optional<int> eraseDelayMs;
+    std::optional<LiveScript> liveScript;
+    std::optional<int> livePeriodMs;
     std::vector<FaultSetting> faults;
     bool verbose = false;
     bool help = false;

@@ -29,7 +29,8 @@ TEST(ProgramOptions, ReadsEveryOption) {
         {"--no-pace",     "--no-echo",     "--link",        "/tmp/port",  "--key",           "1234",
          "--version",     "V 1.2.003",     "--erase-delay", "1500",       "--ignore-period", "700",
          "--reboot-time", "250",           "--pending",     "ALARM 1301", "--trickle-ms",    "5",
-         "--fault",       "+o==Silence:2", "--fault",       "+v=error",   "--verbose"});
+         "--fault",       "+o==Silence:2", "--fault",       "+v=error",   "--verbose",       "--live",
+         "Ramp",          "--live-period", "9000"});
     ASSERT_EQ(options.error, "");
     EXPECT_FALSE(options.panel.pace);
     EXPECT_FALSE(options.panel.echo);
@@ -49,6 +50,24 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_EQ(options.faults[1].prefix, "+v");
     EXPECT_EQ(options.faults[1].fault, Fault::Error);
     EXPECT_EQ(options.faults[1].times, -1);
+    EXPECT_EQ(options.liveScript, sim::LiveScript::Ramp);
+    EXPECT_EQ(options.livePeriodMs, 9000);
+}
+
+TEST(ProgramOptions, LiveScriptByName) {
+    const struct {
+        const char* name;
+        sim::LiveScript script;
+    } cases[] = {{"fixed", sim::LiveScript::Fixed},
+                 {"ramp", sim::LiveScript::Ramp},
+                 {"STEPS", sim::LiveScript::Steps}};
+    for (const auto& c : cases) {
+        const sim::ProgramOptions options = sim::ParseProgramOptions({"--live", c.name});
+        EXPECT_EQ(options.error, "") << c.name;
+        EXPECT_EQ(options.liveScript, c.script) << c.name;
+        EXPECT_EQ(options.livePeriodMs, std::nullopt);
+    }
+    EXPECT_EQ(sim::ParseProgramOptions({}).liveScript, std::nullopt);
 }
 
 TEST(ProgramOptions, RefusesBadCommandLines) {
@@ -58,6 +77,7 @@ TEST(ProgramOptions, RefusesBadCommandLines) {
         {"--fault", "+v=Nope"},  {"--fault", "+v=Error:0"}, {"--fault", "+v=Error:x"},
         {"--fault", "=Error"},   {"--frobnicate"},          {"--link"},
         {"--reboot-time", "1s"}, {"--ignore-period", "-5"}, {"--fault", "+v=error_only"},
+        {"--live", "sine"},      {"--live-period", "0"},    {"--live-period", "10s"},
     };
     for (const auto& args : cases)
         EXPECT_NE(sim::ParseProgramOptions(args).error, "")
@@ -85,8 +105,8 @@ TEST(ProgramOptions, FaultNamesInEitherSpelling) {
         EXPECT_EQ(sim::FaultFromName(c.name), c.fault) << '"' << c.name << '"';
 }
 
-// The fault kinds listed in the README's section on the simulated panel ("kinds: a, b, ...)").
-std::vector<std::string> ReadmeFaultKinds() {
+// The README's section on the simulated panel; empty when it has none.
+std::string ReadmeSimSection() {
     std::ifstream file(ORVEL_README);
     std::stringstream content;
     content << file.rdbuf();
@@ -94,10 +114,15 @@ std::vector<std::string> ReadmeFaultKinds() {
     const std::size_t section = text.find("\n## The simulated panel\n");
     if (section == std::string::npos)
         return {};
-    const std::size_t sectionEnd = text.find("\n## ", section + 1);
-    const std::size_t start = text.find("kinds:", section);
+    return text.substr(section, text.find("\n## ", section + 1) - section);
+}
+
+// The fault kinds listed in the README's section on the simulated panel ("kinds: a, b, ...)").
+std::vector<std::string> ReadmeFaultKinds() {
+    const std::string text = ReadmeSimSection();
+    const std::size_t start = text.find("kinds:");
     const std::size_t end = text.find(')', start);
-    if (start >= sectionEnd || end == std::string::npos || end >= sectionEnd)
+    if (start == std::string::npos || end == std::string::npos)
         return {};
     std::vector<std::string> kinds;
     std::stringstream list(text.substr(start + 6, end - start - 6));
@@ -124,10 +149,30 @@ TEST(ProgramOptions, FaultKindsOfTheReadmeAreAccepted) {
     EXPECT_EQ(named, std::set<Fault>(kAllFaults.begin(), kAllFaults.end()));
 }
 
+TEST(ProgramOptions, LiveScriptsOfTheReadmeAndTheUsageAreAccepted) {
+    // Both say "--live fixed|ramp|steps" or "--live SCRIPT" with one line per name.
+    const std::string readme = ReadmeSimSection();
+    const std::string usage = sim::ProgramUsage();
+    const std::size_t listed = readme.find("--live ");
+    ASSERT_NE(listed, std::string::npos) << "no --live in the simulated panel section of " << ORVEL_README;
+    std::stringstream names(readme.substr(listed + 7, readme.find('`', listed) - listed - 7));
+    std::set<sim::LiveScript> named;
+    for (std::string name; std::getline(names, name, '|');) {
+        const sim::ProgramOptions options = sim::ParseProgramOptions({"--live", name});
+        EXPECT_EQ(options.error, "") << name;
+        if (options.liveScript)
+            named.insert(*options.liveScript);
+        EXPECT_NE(usage.find("      " + name + "  "), std::string::npos) << name << " is not in the usage";
+    }
+    EXPECT_EQ(named, (std::set{sim::LiveScript::Fixed, sim::LiveScript::Ramp, sim::LiveScript::Steps}));
+    EXPECT_NE(usage.find("--live-period MS"), std::string::npos);
+    EXPECT_NE(readme.find("--live-period MS"), std::string::npos);
+}
+
 TEST(ProgramOptions, AppliedToARunningPanel) {
-    sim::ProgramOptions options =
-        sim::ParseProgramOptions({"--key", "1234", "--pending", "EV", "--fault", "+v=silence:1", "--no-pace",
-                                  "--ignore-period", "700", "--reboot-time", "250"});
+    sim::ProgramOptions options = sim::ParseProgramOptions(
+        {"--key", "1234", "--pending", "EV", "--fault", "+v=silence:1", "--no-pace", "--ignore-period", "700",
+         "--reboot-time", "250", "--live", "steps", "--live-period", "6000"});
     ASSERT_EQ(options.error, "");
     // As orvel11-sim does it.
     sim::Panel panel(options.panel);
@@ -137,11 +182,18 @@ TEST(ProgramOptions, AppliedToARunningPanel) {
         EXPECT_EQ(s.pendingEvent, "EV");
         EXPECT_EQ(s.ignorePeriod, std::chrono::milliseconds(700));
         EXPECT_EQ(s.rebootTime, std::chrono::milliseconds(250));
+        EXPECT_EQ(s.liveScript, sim::LiveScript::Steps);
+        EXPECT_EQ(s.livePeriod, std::chrono::milliseconds(6000));
     });
     SimClient client(panel.PortPath());
     client.Write("+v\r");
     EXPECT_EQ(client.ReadFor(200), "");
     EXPECT_EQ(client.Ask("+v"), "+v\rORVEL11 v.002.005\rOK\r");
+    // Whenever it is asked, the reading is one of the steps of the factory thresholds.
+    const std::string reply = client.Ask("+c0");
+    const std::set<std::string> steps = {"+c0\r0007\rOK\r", "+c0\r0084\rOK\r", "+c0\r0133\rOK\r",
+                                         "+c0\r019D\rOK\r", "+c0\r0277\rOK\r", "+c0\r0390\rOK\r"};
+    EXPECT_TRUE(steps.contains(reply)) << sim::Printable(reply);
 }
 
 } // namespace
