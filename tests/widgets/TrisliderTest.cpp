@@ -176,6 +176,14 @@ TEST(Trislider, MarginShrinksToHalfTheHeightOfThePreviousDrawing) {
     EXPECT_EQ(slider->Margin(), 12u);
 }
 
+TEST(Trislider, TimerPaintsOnItsOwn) {
+    TTrislider slider;
+    slider.resize(414, kHeight);
+    EXPECT_EQ(slider.Timer.interval(), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !slider.Buffer.isNull(); }, 5000));
+    EXPECT_GE(slider.IdleTicks, 1u);
+}
+
 TEST(Trislider, PaintingIsNotReentered) {
     auto slider = std::make_unique<TTrislider>();
     slider->Timer.stop();
