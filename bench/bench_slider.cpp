@@ -1,0 +1,98 @@
+// Drags the middle thumb of a five-thumb slider (the ADC page's size) back and forth with N mouse
+// moves, each followed by the control's timer paint and the copy to the screen, and prints the
+// main thread's cost per move against a 5 ms target.
+#include "widgets/Trislider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+void Send(TTrislider& slider, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    const QPointF pos(x, slider.height() / 2);
+    QMouseEvent event(type, pos, slider.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &event);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    constexpr double kTargetMs = 5.0;
+
+    TTrislider slider;
+    slider.Timer.stop(); // the loop below paints once per move
+    slider.resize(414, 55);
+    slider.Min = 0;
+    slider.Max = 785;
+    slider.ThumbWidth = 8;
+    slider.TickSpacing = 20;
+    slider.SetMargin(17);
+    slider.Thumbs = {100, 250, 400, 550, 700};
+    slider.Position = 333;
+    slider.show();
+    slider.Tick();
+
+    const auto geometry =
+        TrisliderGeometry(slider.Buffer.width(), slider.Min, slider.Max, slider.Margin(), slider.ThumbWidth);
+    const int grab = int(slider.Margin()) + int(RoundHalfEven(geometry->Scale * 400));
+    Send(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    if (!slider.Dragging) {
+        std::fprintf(stderr, "the press at x=%d did not grab a thumb\n", grab);
+        return 1;
+    }
+
+    // Sweeps from end to end, pushing the neighbours ahead at both ends.
+    constexpr int kLeft = 0;
+    constexpr int kRight = 414;
+    int x = grab;
+    int direction = 3;
+    double totalMs = 0;
+    double paintMs = 0;
+    std::vector<double> costs;
+    costs.reserve(size_t(n));
+    QElapsedTimer clock;
+    for (int i = 0; i < n; ++i) {
+        x += direction;
+        if (x <= kLeft || x >= kRight)
+            direction = -direction;
+        slider.Position = (slider.Position + 7) % 786;
+        clock.start();
+        Send(slider, QEvent::MouseMove, x, Qt::NoButton, Qt::LeftButton);
+        const qint64 moved = clock.nsecsElapsed();
+        slider.Tick();
+        slider.repaint();
+        const double ms = clock.nsecsElapsed() / 1e6;
+        totalMs += ms;
+        paintMs += ms - moved / 1e6;
+        costs.push_back(ms);
+    }
+    Send(slider, QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+
+    const double meanMs = totalMs / n;
+    std::sort(costs.begin(), costs.end());
+    const double worstMs = costs.back();
+    const double p99Ms = costs[size_t(n - 1) * 99 / 100];
+    std::printf("moves: %d, platform: %s\n", n, qPrintable(QApplication::platformName()));
+    std::printf("per move (move + paint + copy): mean %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",
+                meanMs, p99Ms, worstMs);
+    std::printf("paint + copy alone: mean %.3f ms\n", paintMs / n);
+    std::printf("thumbs after the drag:");
+    for (int thumb : slider.Thumbs)
+        std::printf(" %d", thumb);
+    std::printf("\n");
+    // Met when even the worst move stays under it.
+    const bool met = worstMs < kTargetMs;
+    std::printf("target under %.0f ms a move: %s (mean %s, worst %s)\n", kTargetMs, met ? "met" : "NOT met",
+                meanMs < kTargetMs ? "under" : "over", worstMs < kTargetMs ? "under" : "over");
+    return 0;
+}
