@@ -1,26 +1,702 @@
 #include "pages/f_ACP.h"
 
+#include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
+#include "text/HexDigit.h"
 #include "ui_queue/OutArray.h"
+#include "widgets/Trislider.h"
 
-#include <array>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
-void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    // The sliders of each pair, found once here on the main thread; the poll runs on the worker.
-    std::array<std::array<QWidget*, 2>, 3> sliders{};
-    for (int p = 1; p <= 3; ++p) {
-        sliders[size_t(p - 1)] = {FindField(QStringLiteral("tsn%1").arg(p)),
-                                  FindField(QStringLiteral("ts2n%1").arg(p))};
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QString kOpenLine = QStringLiteral("обрыв");
+const QString kTopText = QStringLiteral("0,8");
+const QString kKOhm = QStringLiteral("кОм");
+
+// Halves to the even neighbour, in extended precision.
+long double NearestEven(long double value) {
+    return std::nearbyintl(value); // the default rounding mode rounds halves to even
+}
+
+// Detector panels: the lower (first detector) and upper (second) panel of each input, resistive
+// layout; the dry layout moves the upper ones.
+constexpr std::array<int, kAdcInputs> kSensorLeft{94, 281, 472};
+constexpr std::array<int, kAdcInputs> kDrySensorLeft{77, 247, 415};
+constexpr int kUpperTop = 25;
+constexpr int kLowerTop = 85;
+constexpr int kDryTop = 57;
+constexpr int kDiagramWidth = 600;
+constexpr int kDiagramHeight = 200;
+
+// The wiring diagrams, our own drawing: each loop runs from the terminal block at the bottom through
+// its detectors and back.
+class TLoopDiagram : public QWidget {
+  public:
+    TLoopDiagram(bool dry, QWidget* parent) : QWidget(parent), m_dry(dry) {
+        setFixedSize(kDiagramWidth, kDiagramHeight);
     }
-    // Both sliders of pair p show reading p; a reading not taken in this poll leaves them alone.
-    routines.liveReadings = [&device, sliders](const TLiveReadings& readings) {
-        for (size_t p = 0; p < readings.size(); ++p) {
-            if (!readings[p])
-                continue;
-            for (QWidget* slider : sliders[p]) {
-                if (slider)
-                    device.Queue().PostSlider(slider, *readings[p], QStringLiteral("position"));
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPen wire(QColor(40, 40, 40), 2);
+        // Terminal block.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(200, 200, 190));
+        painter.drawRect(QRectF(20, 150, kDiagramWidth - 40, 16));
+        for (int n = 0; n < kAdcInputs; ++n) {
+            const int left = m_dry ? kDrySensorLeft[size_t(n)] : kSensorLeft[size_t(n)];
+            const int inX = left - 14;
+            const int outX = left + 132;
+            painter.setPen(wire);
+            painter.setBrush(Qt::NoBrush);
+            if (m_dry) {
+                const int y = kDryTop + 21;
+                painter.drawLine(inX, y, left, y);
+                painter.drawLine(left + 72, y, outX, y);
+                painter.drawLine(inX, y, inX, 150);
+                painter.drawLine(outX, y, outX, 150);
+            } else {
+                for (int top : {kUpperTop, kLowerTop}) {
+                    const int y = top + 21;
+                    painter.drawLine(inX, y, left, y);
+                    painter.drawLine(left + 72, y, outX, y);
+                    // The resistor the field sits on.
+                    painter.setPen(QPen(Qt::black, 1));
+                    painter.setBrush(QColor(235, 225, 190));
+                    painter.drawRect(QRectF(left + 78, y - 12, 40, 24));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.setPen(wire);
+                }
+                painter.drawLine(inX, kUpperTop + 21, inX, 150);
+                painter.drawLine(outX, kUpperTop + 21, outX, 150);
+            }
+            painter.setPen(QPen(Qt::black, 1));
+            painter.setBrush(QColor(90, 90, 90));
+            for (int x : {inX, outX})
+                painter.drawEllipse(QPointF(x, 158), 4, 4);
+            painter.drawText(QRectF(inX, 150, outX - inX, 16), Qt::AlignCenter,
+                             QStringLiteral("%1, %2").arg(2 * n + 1).arg(2 * n + 2));
+        }
+    }
+
+  private:
+    bool m_dry;
+};
+
+QLineEdit* ReadOnlyBox(QLineEdit* box) {
+    box->setReadOnly(true);
+    box->setFixedWidth(52);
+    box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+QLabel* RegionLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+QString CodeToKOhmText(int value, bool offset) {
+    const long double a = offset ? value + kCodeOffset : value;
+    if (a <= kCodeOffset)
+        return kOpenLine;
+    if (a >= kTopCode)
+        return kTopText;
+    const long double r = 12.0L / (0.0082L * a - 0.1L) - 0.75L;
+    const long long hundredths = static_cast<long long>(NearestEven(r * 100.0L));
+    QString text = QString::number(hundredths / 100);
+    const int fraction = int(std::llabs(hundredths % 100));
+    if (fraction != 0) {
+        QString digits = QString::number(fraction).rightJustified(2, QLatin1Char('0'));
+        if (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char(',') + digits;
+    }
+    return text;
+}
+
+int KOhmTextToCode(const QString& text, bool offset) {
+    const QString value = text.isEmpty() ? QStringLiteral("0") : text;
+    int code = kCodeOffset;
+    if (value == kTopText) {
+        code = kTopCode;
+    } else if (!value.contains(kOpenLine) && !value.contains(QLatin1Char('.'))) {
+        // The decimal comma is the page's own, whatever the machine's locale.
+        bool ok = false;
+        const double x =
+            QLocale::c().toDouble(QString(value).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        if (ok && std::isfinite(x) && x + 0.75 != 0) {
+            const long double c = NearestEven((12.0L / (x + 0.75L) + 0.1L) * 121.95121951219512L);
+            code = std::fabs(c) < 1e9L ? int(c) : kCodeOffset;
+        }
+    }
+    return offset ? code - kCodeOffset : code;
+}
+
+std::optional<std::array<int, 5>> DecodeThresholds(const QString& reply) {
+    std::array<int, 5> codes{};
+    for (int i = 0; i < 5; ++i) {
+        const QString field = reply.mid(4 * i, 3).remove(QLatin1Char(' '));
+        if (field.isEmpty())
+            return std::nullopt;
+        int value = 0;
+        for (QChar c : field) {
+            const int digit = HexDigitValue(c);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + digit;
+        }
+        codes[size_t(i)] = value;
+    }
+    return codes;
+}
+
+std::optional<std::array<int, 6>> DecodeResistorRecord(const QString& reply) {
+    const QString record = reply.trimmed();
+    if (record.size() != 20)
+        return std::nullopt;
+    std::array<int, 6> values{};
+    for (int input = 0; input < kAdcInputs; ++input) {
+        for (int r = 0; r < 2; ++r) {
+            const int at = 6 * input + 2 * r;
+            const int high = HexDigitValue(record[at]);
+            const int low = HexDigitValue(record[at + 1]);
+            values[size_t(2 * input + r)] = high < 0 || low < 0 ? 0 : high * 16 + low;
+        }
+    }
+    return values;
+}
+
+QString EncodeResistorRecord(const std::array<QString, 6>& texts) {
+    QString record;
+    for (int input = 0; input < kAdcInputs; ++input) {
+        for (int r = 0; r < 2; ++r) {
+            bool ok = false;
+            const int value = texts[size_t(2 * input + r)].trimmed().toInt(&ok, 10);
+            record += ok && value >= 0 && value <= 255
+                          ? QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                          : QStringLiteral("FF");
+        }
+        record += QStringLiteral("0A");
+    }
+    return record + QStringLiteral("FF");
+}
+
+// ---- The page ---------------------------------------------------------------------------------
+
+TformACP::TformACP(QWidget* parent) : TformIncl(QStringLiteral("formACP"), parent) {
+    auto* outer = new QVBoxLayout(this);
+    auto* loops = AddGroupBox(outer, QStringLiteral("gbLoops"), QStringLiteral("Шлейфы"));
+    auto* loopsLayout = new QVBoxLayout(loops);
+
+    // Fields first, in the order their keys take in the settings file.
+    const std::array<std::array<const char*, 5>, 2> names{
+        {{"etKZn", "etZAMn", "etZAM2n", "etZAM1n", "etRAZn"},
+         {"etKz2n", "etNormn", "etWarnn", "etAlarmn", ""}}};
+    const std::array<const char*, 5> twoHints{"обрыв", "5,4", "3,4", "2,5", "0,8"};
+    const std::array<const char*, 4> oneHints{"обрыв", "7", "1,8", "0,8"};
+    for (int n = 0; n < kAdcInputs; ++n) {
+        for (int i = 0; i < 5; ++i) {
+            twoDetector[size_t(n)][size_t(i)] = ReadOnlyBox(
+                Own(new QLineEdit(loops), QLatin1String(names[0][size_t(i)]) + QString::number(n + 1),
+                    QString::fromUtf8(twoHints[size_t(i)])));
+        }
+    }
+    for (int n = 0; n < kAdcInputs; ++n) {
+        for (int i = 0; i < 4; ++i) {
+            oneDetector[size_t(n)][size_t(i)] = ReadOnlyBox(
+                Own(new QLineEdit(loops), QLatin1String(names[1][size_t(i)]) + QString::number(n + 1),
+                    QString::fromUtf8(oneHints[size_t(i)])));
+        }
+    }
+    for (int n = 0; n < kAdcInputs; ++n)
+        etKOMtsn[size_t(n)] =
+            ReadOnlyBox(Own(new QLineEdit(loops), QStringLiteral("etKOMtsn%1").arg(n + 1), kOpenLine));
+    for (int n = 0; n < kAdcInputs; ++n)
+        etKOMts2n[size_t(n)] =
+            ReadOnlyBox(Own(new QLineEdit(loops), QStringLiteral("etKOMts2n%1").arg(n + 1), kOpenLine));
+    auto* diagramArea = new QWidget(loops);
+    diagramArea->setFixedSize(kDiagramWidth, kDiagramHeight);
+    for (int r = 1; r <= 2; ++r) {
+        for (int n = 0; n < kAdcInputs; ++n) {
+            auto* field = Own(new QLineEdit(diagramArea), QStringLiteral("etNomZone%1%2").arg(r).arg(n + 1),
+                              r == 1 ? QStringLiteral("8") : QStringLiteral("5"));
+            field->setMaxLength(3);
+            field->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), field));
+            field->setAlignment(Qt::AlignCenter);
+            connect(field, &QLineEdit::textChanged, this, [field](const QString& text) {
+                bool ok = false;
+                if (text.toInt(&ok) > 254 && ok)
+                    field->setText(QStringLiteral("254"));
+            });
+            (r == 1 ? etNomZone1 : etNomZone2)[size_t(n)] = field;
+        }
+    }
+    BuildDiagram(diagramArea);
+    loopsLayout->addWidget(diagramArea);
+    // clang-format off
+    auto* note = new QLabel(QStringLiteral("* если установить значения по умолчанию, то зоны будут корректно работать с резисторами, входящими в комплект."), loops);
+    // clang-format on
+    note->setWordWrap(true);
+    loopsLayout->addWidget(note);
+
+    const std::array<QString, kAdcInputs> captions{QStringLiteral("Настройки шлейфов 1, 2"),
+                                                   QStringLiteral("Настройки шлейфов 3, 4"),
+                                                   QStringLiteral("Настройки шлейфов 5, 6")};
+    for (int n = 0; n < kAdcInputs; ++n) {
+        auto* box =
+            Own(new QGroupBox(captions[size_t(n)], loops), QStringLiteral("RzGroupBox2n%1").arg(n + 1));
+        auto* boxLayout = new QVBoxLayout(box);
+        p1n[size_t(n)] = BuildTwoDetectorPanel(n, box);
+        p2n[size_t(n)] = BuildOneDetectorPanel(n, box);
+        boxLayout->addWidget(p1n[size_t(n)]);
+        boxLayout->addWidget(p2n[size_t(n)]);
+        p2n[size_t(n)]->hide();
+        box->hide();
+        RzGroupBox2n[size_t(n)] = box;
+        loopsLayout->addWidget(box);
+        connect(btn[size_t(n)], &QPushButton::clicked, this, [this, n] { ToggleGroupBox(n); });
+    }
+    loopsLayout->addStretch();
+
+    for (int n = 0; n < kAdcInputs; ++n) {
+        for (TTrislider* slider : {tsn[size_t(n)], ts2n[size_t(n)]}) {
+            slider->Min = 0;
+            slider->Max = kTopCode - kCodeOffset;
+        }
+        tsn[size_t(n)]->SetThumbCount(5);
+        ts2n[size_t(n)]->SetThumbCount(4);
+        for (TTrislider* slider : {tsn[size_t(n)], ts2n[size_t(n)]}) {
+            slider->TickSpacing = 20;
+            slider->Step = 1;
+            slider->SetMargin(17);
+            slider->ThumbWidth = 8;
+        }
+        tsn[size_t(n)]->MouseMoveHandler = [this, n](int x) { DragTwoDetector(n, x); };
+        ts2n[size_t(n)]->MouseMoveHandler = [this, n](int x) { DragOneDetector(n, x); };
+    }
+    for (QWidget* control : Controls()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(edit->toolTip());
+    }
+    for (int n = 0; n < kAdcInputs; ++n)
+        SetThumbsFromTwoDetectorTexts(n + 1);
+    ApplyLoopTypeLayout();
+}
+
+void TformACP::BuildDiagram(QWidget* area) {
+    imgResistive = new TLoopDiagram(false, area);
+    imgResistive->setObjectName(QStringLiteral("imgResistive"));
+    imgDry = new TLoopDiagram(true, area);
+    imgDry->setObjectName(QStringLiteral("imgDry"));
+    imgDry->hide();
+    for (int k = 1; k <= 2 * kAdcInputs; ++k) {
+        auto* panel = new QWidget(area);
+        panel->setObjectName(QStringLiteral("pSensor%1").arg(k));
+        auto* view = new TformSensor(panel);
+        view->setObjectName(QStringLiteral("formSensor%1").arg(k));
+        view->resize(72, 44);
+        view->show();
+        pSensor[size_t(k - 1)] = panel;
+        formSensor[size_t(k - 1)] = view;
+    }
+    const std::array<QString, kAdcInputs> captions{QStringLiteral("Настройки шлейфов 1, 2"),
+                                                   QStringLiteral("Настройки шлейфов 3, 4"),
+                                                   QStringLiteral("Настройки шлейфов 5, 6")};
+    for (int n = 0; n < kAdcInputs; ++n) {
+        const int left = kSensorLeft[size_t(n)];
+        // R2 sits on the upper branch, R1 on the lower.
+        etNomZone2[size_t(n)]->setGeometry(left + 82, kUpperTop + 11, 32, 20);
+        etNomZone1[size_t(n)]->setGeometry(left + 82, kLowerTop + 11, 32, 20);
+        btn[size_t(n)] = AddButton(TPlace(area), QStringLiteral("btn%1").arg(n + 1), captions[size_t(n)]);
+        btn[size_t(n)]->setGeometry(left - 30, 172, 176, 24);
+        btn[size_t(n)]->setCheckable(false);
+    }
+    for (QWidget* field : etNomZone1)
+        field->raise();
+    for (QWidget* field : etNomZone2)
+        field->raise();
+}
+
+QFrame* TformACP::BuildTwoDetectorPanel(int n, QWidget* parent) {
+    auto* panel = Own(new QFrame(parent), QStringLiteral("p1n%1").arg(n + 1));
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 11);
+    auto* live = new QHBoxLayout;
+    live->addWidget(new QLabel(QStringLiteral("Шлейф АЦП"), panel));
+    etKOMtsn[size_t(n)]->setParent(panel);
+    live->addWidget(etKOMtsn[size_t(n)]);
+    live->addWidget(new QLabel(kKOhm, panel));
+    tsn[size_t(n)] = new TTrislider(panel);
+    tsn[size_t(n)]->setObjectName(QStringLiteral("tsn%1").arg(n + 1));
+    tsn[size_t(n)]->setFixedSize(414, 55);
+    live->addWidget(tsn[size_t(n)]);
+    live->addStretch();
+    layout->addLayout(live, 1, 0, 1, 11);
+    const std::array<QString, 6> regions{QStringLiteral("Обрыв"),
+                                         QStringLiteral("Оба разомкнуты"),
+                                         QStringLiteral("1-й замкнут\n2-й разомкнут"),
+                                         QStringLiteral("2-й замкнут\n1-й разомкнут"),
+                                         QStringLiteral("Оба замкнуты"),
+                                         QStringLiteral("КЗ")};
+    for (int r = 0; r < 6; ++r)
+        layout->addWidget(RegionLabel(regions[size_t(r)], panel), 2, 2 * r);
+    for (int i = 0; i < 5; ++i) {
+        auto* cell = new QHBoxLayout;
+        QLineEdit* box = twoDetector[size_t(n)][size_t(i)];
+        box->setParent(panel);
+        cell->addWidget(box);
+        cell->addWidget(new QLabel(kKOhm, panel));
+        layout->addLayout(cell, 3, 2 * i + 1);
+    }
+    return panel;
+}
+
+QFrame* TformACP::BuildOneDetectorPanel(int n, QWidget* parent) {
+    auto* panel = Own(new QFrame(parent), QStringLiteral("p2n%1").arg(n + 1));
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 9);
+    auto* live = new QHBoxLayout;
+    live->addWidget(new QLabel(QStringLiteral("Шлейф АЦП"), panel));
+    etKOMts2n[size_t(n)]->setParent(panel);
+    live->addWidget(etKOMts2n[size_t(n)]);
+    live->addWidget(new QLabel(kKOhm, panel));
+    ts2n[size_t(n)] = new TTrislider(panel);
+    ts2n[size_t(n)]->setObjectName(QStringLiteral("ts2n%1").arg(n + 1));
+    ts2n[size_t(n)]->setFixedSize(418, 55);
+    live->addWidget(ts2n[size_t(n)]);
+    live->addStretch();
+    layout->addLayout(live, 1, 0, 1, 9);
+    const std::array<QString, 5> regions{QStringLiteral("Обрыв"), QStringLiteral("Норма"),
+                                         QStringLiteral("Предупреждение"), QStringLiteral("Тревога"),
+                                         QStringLiteral("КЗ")};
+    for (int r = 0; r < 5; ++r)
+        layout->addWidget(RegionLabel(regions[size_t(r)], panel), 2, 2 * r);
+    for (int i = 0; i < 4; ++i) {
+        auto* cell = new QHBoxLayout;
+        QLineEdit* box = oneDetector[size_t(n)][size_t(i)];
+        box->setParent(panel);
+        cell->addWidget(box);
+        cell->addWidget(new QLabel(kKOhm, panel));
+        layout->addLayout(cell, 3, 2 * i + 1);
+    }
+    return panel;
+}
+
+void TformACP::LinkPages(const TPageLinks& links) {
+    if (links.page)
+        m_zones = qobject_cast<TformShleif*>(links.page(u"formShleif"));
+}
+
+void TformACP::ToggleGroupBox(int n) {
+    QGroupBox* box = RzGroupBox2n[size_t(n)];
+    if (!box->isHidden()) {
+        box->hide();
+        return;
+    }
+    for (QGroupBox* other : RzGroupBox2n)
+        other->hide();
+    box->show();
+}
+
+bool TformACP::IsFireInput(int n) const {
+    return m_zones && !m_zones->imFire[size_t(2 * n - 2)]->isHidden();
+}
+
+void TformACP::showEvent(QShowEvent* event) {
+    for (QGroupBox* box : RzGroupBox2n)
+        box->hide();
+    ApplyLoopTypeLayout();
+    TformIncl::showEvent(event);
+}
+
+void TformACP::ApplyLoopTypeLayout() {
+    const bool dry = m_zones && m_zones->IsDry();
+    imgDry->setVisible(dry);
+    imgResistive->setVisible(!dry);
+    for (int n = 0; n < kAdcInputs; ++n) {
+        etNomZone1[size_t(n)]->setVisible(!dry);
+        etNomZone2[size_t(n)]->setVisible(!dry);
+        pSensor[size_t(2 * n)]->setVisible(!dry);
+        btn[size_t(n)]->setVisible(!dry);
+        pSensor[size_t(2 * n)]->move(kSensorLeft[size_t(n)], kLowerTop);
+        pSensor[size_t(2 * n + 1)]->move(dry ? kDrySensorLeft[size_t(n)] : kSensorLeft[size_t(n)],
+                                         dry ? kDryTop : kUpperTop);
+    }
+    UpdateAllSensors();
+}
+
+void TformACP::UpdateSensorPair(int n) {
+    const size_t i = size_t(n - 1);
+    TformSensor* p = formSensor[2 * i];
+    TformSensor* q = formSensor[2 * i + 1];
+    TSensorPair pair;
+    if (IsFireInput(n)) {
+        const TTrislider* slider = ts2n[i];
+        pair = FireSensorPair(slider->Position, {slider->GetThumb(0), slider->GetThumb(1),
+                                                 slider->GetThumb(2), slider->GetThumb(3)});
+    } else if (m_zones && m_zones->IsDry()) {
+        pair = DrySensorPair(CodeToKOhmText(tsn[i]->Position, true), m_zones->cbNorm[i]->currentIndex());
+    } else {
+        const TTrislider* slider = tsn[i];
+        const int firstNormal = m_zones ? m_zones->cbNorm[2 * i]->currentIndex() : 1;
+        const int secondNormal = m_zones ? m_zones->cbNorm[2 * i + 1]->currentIndex() : 1;
+        pair = ResistiveSensorPair(slider->Position,
+                                   {slider->GetThumb(0), slider->GetThumb(1), slider->GetThumb(2),
+                                    slider->GetThumb(3), slider->GetThumb(4)},
+                                   firstNormal, secondNormal);
+    }
+    const QSize size = SensorPictureSize(pair.q);
+    for (TformSensor* view : {p, q}) {
+        view->move(0, 0);
+        view->resize(size);
+    }
+    pSensor[2 * i]->resize(size);
+    pSensor[2 * i + 1]->resize(size);
+    p->SetPicture(pair.p);
+    q->SetPicture(pair.q);
+    p->update();
+    q->update();
+}
+
+void TformACP::UpdateAllSensors() {
+    for (int n = 1; n <= kAdcInputs; ++n)
+        UpdateSensorPair(n);
+}
+
+void TformACP::SetThumbsFromTwoDetectorTexts(int n) {
+    const size_t i = size_t(n - 1);
+    for (int k = 0; k < 5; ++k)
+        tsn[i]->SetThumb(k, KOhmTextToCode(twoDetector[i][size_t(k)]->text(), true));
+}
+
+void TformACP::DragTwoDetector(int n, int x) {
+    const size_t i = size_t(n);
+    try {
+        tsn[i]->HandleMouseMove(x);
+        std::array<int, 5> t{};
+        for (int k = 0; k < 5; ++k) {
+            t[size_t(k)] = tsn[i]->GetThumb(k);
+            twoDetector[i][size_t(k)]->setText(CodeToKOhmText(t[size_t(k)], true));
+        }
+        const std::array<int, 4> s{t[0], t[1], t[2], t[4]};
+        for (int k = 0; k < 4; ++k) {
+            oneDetector[i][size_t(k)]->setText(CodeToKOhmText(s[size_t(k)], true));
+            ts2n[i]->SetThumb(k, s[size_t(k)]);
+        }
+        UpdateSensorPair(n + 1);
+    } catch (const std::exception&) {
+        // A failing drag step leaves the rest of this movement undone.
+    }
+}
+
+void TformACP::DragOneDetector(int n, int x) {
+    const size_t i = size_t(n);
+    try {
+        ts2n[i]->HandleMouseMove(x);
+        std::array<QString, 4> texts;
+        for (int k = 0; k < 4; ++k) {
+            texts[size_t(k)] = CodeToKOhmText(ts2n[i]->GetThumb(k), true);
+            oneDetector[i][size_t(k)]->setText(texts[size_t(k)]);
+        }
+        // The two-detector model has the warning threshold twice: c3 equals c2 on a fire loop.
+        const std::array<QString, 5> two{texts[0], texts[1], texts[2], texts[2], texts[3]};
+        for (int k = 0; k < 5; ++k)
+            twoDetector[i][size_t(k)]->setText(two[size_t(k)]);
+        SetThumbsFromTwoDetectorTexts(n + 1);
+        UpdateSensorPair(n + 1);
+    } catch (const std::exception&) {
+    }
+}
+
+void TformACP::SetDefaults() {
+    ApplyItemTextDefaults(*this);
+    for (int n = 1; n <= kAdcInputs; ++n) {
+        const size_t i = size_t(n - 1);
+        if (IsFireInput(n)) {
+            std::array<int, 4> s{};
+            for (int k = 0; k < 4; ++k) {
+                s[size_t(k)] = KOhmTextToCode(oneDetector[i][size_t(k)]->text(), true);
+                ts2n[i]->SetThumb(k, s[size_t(k)]);
+            }
+            const std::array<int, 5> two{s[0], s[1], s[2], s[2], s[3]};
+            for (int k = 0; k < 5; ++k)
+                twoDetector[i][size_t(k)]->setText(CodeToKOhmText(two[size_t(k)], true));
+            SetThumbsFromTwoDetectorTexts(n);
+            etNomZone2[i]->setText(QStringLiteral("2"));
+            etNomZone1[i]->setText(QStringLiteral("2"));
+        } else {
+            SetThumbsFromTwoDetectorTexts(n);
+            const std::array<int, 4> s{tsn[i]->GetThumb(0), tsn[i]->GetThumb(1), tsn[i]->GetThumb(2),
+                                       tsn[i]->GetThumb(4)};
+            for (int k = 0; k < 4; ++k) {
+                oneDetector[i][size_t(k)]->setText(CodeToKOhmText(s[size_t(k)], true));
+                ts2n[i]->SetThumb(k, s[size_t(k)]);
             }
         }
+        UpdateSensorPair(n);
+    }
+}
+
+void TformACP::LoadFromIni(TIniFile& ini) {
+    LoadControls(*this, ini);
+    for (int n = 1; n <= kAdcInputs; ++n) {
+        const size_t i = size_t(n - 1);
+        etKOMtsn[i]->setText(kOpenLine);
+        etKOMts2n[i]->setText(kOpenLine);
+        SetThumbsFromTwoDetectorTexts(n);
+        for (int k = 0; k < 4; ++k)
+            ts2n[i]->SetThumb(k, KOhmTextToCode(oneDetector[i][size_t(k)]->text(), true));
+        if (IsFireInput(n)) {
+            etNomZone2[i]->setText(QStringLiteral("2"));
+            etNomZone1[i]->setText(QStringLiteral("2"));
+        }
+    }
+}
+
+void TformACP::ApplySliderRecord(QWidget* slider, int value, const QString& text) {
+    auto* target = qobject_cast<TTrislider*>(slider);
+    if (!target)
+        return;
+    if (text == QLatin1String("position")) {
+        target->Position = value - kCodeOffset;
+        if (auto* box = Field<QLineEdit>(QStringLiteral("etKOM") + target->objectName()))
+            box->setText(CodeToKOhmText(value - kCodeOffset, true));
+        UpdateAllSensors();
+        return;
+    }
+    bool ok = false;
+    const int code = text.toInt(&ok, 10);
+    if (ok && value >= 0 && value < target->ThumbCount())
+        target->SetThumb(value, code - kCodeOffset);
+}
+
+void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    routines.read.push_back({[&device, this] { ReadLoopThresholds(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteLoopThresholds(device, *this); }});
+    // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
+    std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
+    for (int n = 0; n < kAdcInputs; ++n)
+        sliders[size_t(n)] = {tsn[size_t(n)], ts2n[size_t(n)]};
+    routines.liveReadings = [&device, sliders](const TLiveReadings& readings) {
+        for (size_t n = 0; n < readings.size(); ++n) {
+            if (!readings[n])
+                continue;
+            for (QWidget* slider : sliders[n])
+                device.Queue().PostSlider(slider, *readings[n], QStringLiteral("position"));
+        }
     };
+}
+
+// ---- Panel routines ---------------------------------------------------------------------------
+
+namespace {
+
+struct TBadThresholds : std::runtime_error {
+    TBadThresholds() : std::runtime_error("thresholds") {}
+};
+
+} // namespace
+
+void ReadLoopThresholds(TDevOrvel& device, TformACP& page) {
+    TOutArray& queue = device.Queue();
+    QList<QWidget*> fields;
+    for (int n = 0; n < kAdcInputs; ++n) {
+        for (QLineEdit* box : page.twoDetector[size_t(n)])
+            fields << box;
+        for (QLineEdit* box : page.oneDetector[size_t(n)])
+            fields << box;
+        fields << page.etKOMtsn[size_t(n)] << page.etKOMts2n[size_t(n)] << page.etNomZone1[size_t(n)]
+               << page.etNomZone2[size_t(n)];
+    }
+    TUnreadFields unread(queue, page, fields);
+    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
+    try {
+        QString reply;
+        for (int n = 0; n < kAdcInputs && !aborted(); ++n) {
+            const size_t i = size_t(n);
+            if (!device.Request(QStringLiteral("+t%1").arg(n), reply))
+                continue;
+            const auto codes = DecodeThresholds(reply);
+            if (!codes)
+                throw TBadThresholds();
+            const auto& c = *codes;
+            for (int k = 0; k < 5; ++k)
+                queue.PostSlider(page.tsn[i], k, QString::number(c[size_t(k)]));
+            const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
+            for (int k = 0; k < 4; ++k)
+                queue.PostSlider(page.ts2n[i], k, QString::number(one[size_t(k)]));
+            for (int k = 0; k < 5; ++k) {
+                queue.PostControl(page.twoDetector[i][size_t(k)], CodeToKOhmText(c[size_t(k)], false));
+                unread.Read(page.twoDetector[i][size_t(k)]);
+            }
+            for (int k = 0; k < 4; ++k) {
+                queue.PostControl(page.oneDetector[i][size_t(k)], CodeToKOhmText(one[size_t(k)], false));
+                unread.Read(page.oneDetector[i][size_t(k)]);
+            }
+        }
+        if (aborted() || !device.Request(QStringLiteral("+M"), reply))
+            return;
+        if (const auto values = DecodeResistorRecord(reply)) {
+            for (int n = 0; n < kAdcInputs; ++n) {
+                for (int r = 0; r < 2; ++r) {
+                    const int value = (*values)[size_t(2 * n + r)];
+                    QLineEdit* field = (r == 0 ? page.etNomZone1 : page.etNomZone2)[size_t(n)];
+                    queue.PostControl(field, value == 255 ? QString() : QString::number(value));
+                    unread.Read(field);
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при чтении настроек шлейфов!"));
+    }
+}
+
+void WriteLoopThresholds(TDevOrvel& device, TformACP& page) {
+    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
+    try {
+        QString reply;
+        for (int n = 0; n < kAdcInputs && !aborted(); ++n) {
+            for (int k = 0; k < 5; ++k) {
+                const int code =
+                    KOhmTextToCode(device.FieldText(page.twoDetector[size_t(n)][size_t(k)]), false);
+                const QString command =
+                    QStringLiteral("+t%1%2=").arg(n).arg(k) +
+                    QString::number(std::clamp(code, 0, 0xFFF), 16).toUpper().rightJustified(3, u'0');
+                if (!device.Request(command, reply) || aborted())
+                    break;
+            }
+        }
+        std::array<QString, 6> texts;
+        for (int n = 0; n < kAdcInputs; ++n) {
+            texts[size_t(2 * n)] = device.FieldText(page.etNomZone1[size_t(n)]);
+            texts[size_t(2 * n + 1)] = device.FieldText(page.etNomZone2[size_t(n)]);
+        }
+        if (!aborted())
+            device.Request(QStringLiteral("+M=") + EncodeResistorRecord(texts), reply);
+    } catch (const std::exception&) {
+        device.Log(QStringLiteral("Ошибка при записи настроек шлейфов!"));
+    }
 }

@@ -114,7 +114,15 @@ void TForm1::CreateProtocol() {
 }
 
 void TForm1::LinkProtocolToWindow() {
-    m_queue->SetApplyContext({Memo1, this, {}});
+    // A slider record goes to the page the slider belongs to.
+    m_queue->SetApplyContext({Memo1, this, [](QWidget* slider, int value, const QString& text) {
+                                  for (QWidget* w = slider; w; w = w->parentWidget()) {
+                                      if (auto* page = qobject_cast<TPageForm*>(w)) {
+                                          page->ApplySliderRecord(slider, value, text);
+                                          return;
+                                      }
+                                  }
+                              }});
     TDevOrvel::TWindowLinks links;
     links.statusLine = m_splash->StatusLine;
     links.splashOk = m_splash->HiddenOk;

@@ -127,6 +127,7 @@ void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
 }
 void TPageForm::LinkPages(const TPageLinks&) {}
+void TPageForm::ApplySliderRecord(QWidget*, int, const QString&) {}
 void TPageForm::RegisterRoutines(TDevOrvel&, TPageRoutines&) {}
 void TPageForm::ConnectionChanged(bool) {}
 

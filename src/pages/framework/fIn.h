@@ -99,6 +99,8 @@ class TPageForm : public QWidget {
     virtual void LinkPages(const TPageLinks& links);
     // Registers the page's panel routines with the protocol object (main thread, at start-up).
     virtual void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines);
+    // A slider record of the update queue for one of the page's sliders (main thread).
+    virtual void ApplySliderRecord(QWidget* slider, int value, const QString& text);
     // Controls of the page that an operation locks while it runs, besides the window's own.
     virtual QList<QWidget*> OperationLockedControls() const { return {}; }
     // A connection was made (true) or has ended (false).
