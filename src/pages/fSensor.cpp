@@ -159,9 +159,7 @@ void DrawSensorPicture(QPainter& painter, TSensorPicture picture) {
     painter.restore();
 }
 
-TformSensor::TformSensor(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_NoSystemBackground);
-}
+TformSensor::TformSensor(QWidget* parent) : QWidget(parent) {}
 
 void TformSensor::SetPicture(TSensorPicture picture) {
     if (picture == m_picture)
@@ -171,7 +169,7 @@ void TformSensor::SetPicture(TSensorPicture picture) {
 }
 
 void TformSensor::paintEvent(QPaintEvent*) {
+    // The diagram shows through around the picture; Qt's backing store keeps the redraw flicker-free.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
     DrawSensorPicture(painter, m_picture);
 }

@@ -40,7 +40,7 @@ constexpr std::array<int, kAdcInputs> kDrySensorLeft{77, 247, 415};
 constexpr int kUpperTop = 25;
 constexpr int kLowerTop = 85;
 constexpr int kDryTop = 57;
-constexpr int kDiagramWidth = 600;
+constexpr int kDiagramWidth = 640;
 constexpr int kDiagramHeight = 200;
 
 // The wiring diagrams, our own drawing: each loop runs from the terminal block at the bottom through
@@ -91,8 +91,10 @@ class TLoopDiagram : public QWidget {
             painter.setBrush(QColor(90, 90, 90));
             for (int x : {inX, outX})
                 painter.drawEllipse(QPointF(x, 158), 4, 4);
+            // Dry contacts: one zone a loop; otherwise the loop's two zones.
             painter.drawText(QRectF(inX, 150, outX - inX, 16), Qt::AlignCenter,
-                             QStringLiteral("%1, %2").arg(2 * n + 1).arg(2 * n + 2));
+                             m_dry ? QString::number(n + 1)
+                                   : QStringLiteral("%1, %2").arg(2 * n + 1).arg(2 * n + 2));
         }
     }
 
@@ -107,10 +109,26 @@ QLineEdit* ReadOnlyBox(QLineEdit* box) {
     return box;
 }
 
-QLabel* RegionLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+// The regions of a threshold model side by side, and under them each threshold box on the border
+// between the two regions it separates.
+void AddRegionRows(QGridLayout* layout, QWidget* panel, const QStringList& regions,
+                   const QList<QLineEdit*>& boxes) {
+    for (int r = 0; r < int(regions.size()); ++r) {
+        auto* label = new QLabel(regions[r], panel);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setMinimumWidth(84);
+        layout->addWidget(label, 2, r);
+    }
+    for (int i = 0; i < int(boxes.size()); ++i) {
+        auto* cell = new QHBoxLayout;
+        boxes[i]->setParent(panel);
+        cell->addStretch();
+        cell->addWidget(boxes[i]);
+        cell->addWidget(new QLabel(kKOhm, panel));
+        cell->addStretch();
+        layout->addLayout(cell, 3, i, 1, 2);
+    }
 }
 
 } // namespace
@@ -342,7 +360,7 @@ QFrame* TformACP::BuildTwoDetectorPanel(int n, QWidget* parent) {
     auto* panel = Own(new QFrame(parent), QStringLiteral("p1n%1").arg(n + 1));
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 11);
+    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 6);
     auto* live = new QHBoxLayout;
     live->addWidget(new QLabel(QStringLiteral("Шлейф АЦП"), panel));
     etKOMtsn[size_t(n)]->setParent(panel);
@@ -353,23 +371,15 @@ QFrame* TformACP::BuildTwoDetectorPanel(int n, QWidget* parent) {
     tsn[size_t(n)]->setFixedSize(414, 55);
     live->addWidget(tsn[size_t(n)]);
     live->addStretch();
-    layout->addLayout(live, 1, 0, 1, 11);
+    layout->addLayout(live, 1, 0, 1, 6);
     const std::array<QString, 6> regions{QStringLiteral("Обрыв"),
                                          QStringLiteral("Оба разомкнуты"),
                                          QStringLiteral("1-й замкнут\n2-й разомкнут"),
                                          QStringLiteral("2-й замкнут\n1-й разомкнут"),
                                          QStringLiteral("Оба замкнуты"),
                                          QStringLiteral("КЗ")};
-    for (int r = 0; r < 6; ++r)
-        layout->addWidget(RegionLabel(regions[size_t(r)], panel), 2, 2 * r);
-    for (int i = 0; i < 5; ++i) {
-        auto* cell = new QHBoxLayout;
-        QLineEdit* box = twoDetector[size_t(n)][size_t(i)];
-        box->setParent(panel);
-        cell->addWidget(box);
-        cell->addWidget(new QLabel(kKOhm, panel));
-        layout->addLayout(cell, 3, 2 * i + 1);
-    }
+    AddRegionRows(layout, panel, {regions.begin(), regions.end()},
+                  {twoDetector[size_t(n)].begin(), twoDetector[size_t(n)].end()});
     return panel;
 }
 
@@ -377,7 +387,7 @@ QFrame* TformACP::BuildOneDetectorPanel(int n, QWidget* parent) {
     auto* panel = Own(new QFrame(parent), QStringLiteral("p2n%1").arg(n + 1));
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 9);
+    layout->addWidget(new QLabel(QStringLiteral("Пороговые значения для шлейфов АЦП"), panel), 0, 0, 1, 5);
     auto* live = new QHBoxLayout;
     live->addWidget(new QLabel(QStringLiteral("Шлейф АЦП"), panel));
     etKOMts2n[size_t(n)]->setParent(panel);
@@ -388,20 +398,12 @@ QFrame* TformACP::BuildOneDetectorPanel(int n, QWidget* parent) {
     ts2n[size_t(n)]->setFixedSize(418, 55);
     live->addWidget(ts2n[size_t(n)]);
     live->addStretch();
-    layout->addLayout(live, 1, 0, 1, 9);
+    layout->addLayout(live, 1, 0, 1, 5);
     const std::array<QString, 5> regions{QStringLiteral("Обрыв"), QStringLiteral("Норма"),
                                          QStringLiteral("Предупреждение"), QStringLiteral("Тревога"),
                                          QStringLiteral("КЗ")};
-    for (int r = 0; r < 5; ++r)
-        layout->addWidget(RegionLabel(regions[size_t(r)], panel), 2, 2 * r);
-    for (int i = 0; i < 4; ++i) {
-        auto* cell = new QHBoxLayout;
-        QLineEdit* box = oneDetector[size_t(n)][size_t(i)];
-        box->setParent(panel);
-        cell->addWidget(box);
-        cell->addWidget(new QLabel(kKOhm, panel));
-        layout->addLayout(cell, 3, 2 * i + 1);
-    }
+    AddRegionRows(layout, panel, {regions.begin(), regions.end()},
+                  {oneDetector[size_t(n)].begin(), oneDetector[size_t(n)].end()});
     return panel;
 }
 
