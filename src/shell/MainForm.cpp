@@ -15,6 +15,7 @@
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
+#include "widgets/ComboBoxPatch.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
 
@@ -61,6 +62,7 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     BuildCentre();
     BuildStatusBar();
     LoadCatalogue(); // before any page exists
+    CreateComboBoxPatch();
     ApplyServiceSetting();
     resize(983, 728);
     RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
@@ -87,6 +89,15 @@ void TForm1::OpenCurrentIni() {
                 this, windowTitle(),
                 error + QStringLiteral("\nНастройки при выходе в этот файл записаны не будут."));
         });
+    }
+}
+
+void TForm1::CreateComboBoxPatch() {
+    try {
+        m_comboPatch = std::make_unique<TComboBoxPatch>();
+        m_comboPatch->AlwaysShowHint = true;
+    } catch (const EComboBoxPatchException&) {
+        // Another window of this process shows the hints already.
     }
 }
 

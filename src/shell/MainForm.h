@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 class TDevOrvel;
 class TIniFile;
 class TModem;
+class TComboBoxPatch;
 class TMsgFile;
 class TOutArray;
 class TPageForm;
@@ -143,6 +144,7 @@ class TForm1 : public QMainWindow {
   private:
     void OpenCurrentIni();
     void LoadCatalogue();
+    void CreateComboBoxPatch();
     void ApplyServiceSetting();
     void CreateProtocol();
     void LinkProtocolToWindow();
@@ -169,6 +171,7 @@ class TForm1 : public QMainWindow {
     TOptions m_options;
     std::unique_ptr<TIniFile> m_currentIni;
     std::unique_ptr<TMsgFile> m_catalogue;
+    std::unique_ptr<TComboBoxPatch> m_comboPatch; // hints for long list items, all combo boxes
     std::unique_ptr<TOutArray> m_queue;
     std::unique_ptr<TSynchronizer> m_sync;
     std::unique_ptr<TDevOrvel> m_device;
