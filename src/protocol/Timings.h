@@ -32,6 +32,8 @@ struct TTimings {
     int eraseAttempts = 3;
     // Live loop readings while the ADC page is shown: at most once per this period (3 whole seconds).
     int livePollPeriodMs = 3000;
+    // "+fer": one history record, a single attempt.
+    int historyRecordTimeoutMs = 9500;
     // After a page's series of records ("+p", "+z", "+T") before the next step.
     int recordsPauseMs = 100;
     // The connect command after a finished firmware update waits this long before reconnecting.

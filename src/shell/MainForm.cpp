@@ -413,6 +413,12 @@ void TForm1::CreatePages() {
     TPageActions actions;
     actions.requestOperation = [this](std::uint8_t code) { RequestOperation(code); };
     actions.rebootAndReconnect = [this] { RebootAndReconnect(); };
+    actions.requestAndReconnect = [this](std::uint8_t code) {
+        if (!WorkerTakesRequests())
+            return;
+        m_reconnectWhenEnded = true;
+        RequestOperation(code);
+    };
     for (TPageId id : kCreationOrder) {
         const TPageRow& row = RowOf(id);
         TPageForm* page = row.create(m_pageArea);

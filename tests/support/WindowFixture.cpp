@@ -62,6 +62,7 @@ TTimings ShortTimings() {
     timings.requestTimeoutMs = 250;
     timings.loginTimeoutMs = 300;
     timings.recordsPauseMs = 5;
+    timings.historyRecordTimeoutMs = 250;
     timings.versionTimeoutMs = 150;
     timings.afterConnectMs = 10;
     timings.stopRepeats = 5;

@@ -53,6 +53,8 @@ class TPlace {
 struct TPageActions {
     std::function<void(std::uint8_t code)> requestOperation; // nothing happens without a worker
     std::function<void()> rebootAndReconnect;
+    // Hands the worker an operation after which it stops, and connects anew once it has ended.
+    std::function<void(std::uint8_t code)> requestAndReconnect;
 };
 
 class TPageForm;
