@@ -1,4 +1,5 @@
 #include "sim/Commands.h"
+#include "sim/HistoryLog.h"
 #include "sim/LiveScript.h"
 
 #include <algorithm>
@@ -349,13 +350,6 @@ void AddServiceCommands(CommandTable& table) {
                   ++s.lampTestCount;
                   return Reply::Ok();
               }));
-    table.Add("FH", ReadOnly([](PanelState& s) {
-                  s.historyErased = true;
-                  ++s.eraseCount;
-                  Reply reply = Reply::Ok();
-                  reply.finalDelay = s.eraseDelay;
-                  return reply;
-              }));
 }
 
 void AddCommonCommands(CommandTable& table) {
@@ -460,6 +454,7 @@ CommandTable DefaultCommands() {
     AddZoneCommands(table);
     AddCodeCommands(table);
     AddAdcCommands(table);
+    AddHistoryCommands(table);
     return table;
 }
 

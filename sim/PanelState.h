@@ -2,8 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sim {
@@ -98,6 +100,14 @@ struct PanelState {
     int lampTestCount = 0;
     int stopCount = 0;
     int startCount = 0;
+
+    // Event log ("+FP", "+fer"nnnn, "+FH"). Records are numbered modulo 65536; historyPosition is the
+    // number the next record gets. A slot missing from historyRecords is erased.
+    std::uint16_t historyPosition = 0;
+    std::map<std::uint16_t, std::string> historyRecords; // raw text, as "+fer" answers it
+    // Records FillHistory spoiled on purpose: bad characters or a wrong checksum.
+    std::set<std::uint16_t> historyDamaged;
+    // "+FH" sets historyErased and counts itself; its "OK" comes only after eraseDelay.
     bool historyErased = false;
     int eraseCount = 0;
     std::chrono::milliseconds eraseDelay{0};

@@ -1,4 +1,5 @@
 #include "sim/ProgramOptions.h"
+#include "sim/HistoryLog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +20,9 @@ bool IsFourDigits(std::string_view text) {
     return text.size() == 4 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// One fixed log, so every start of the program shows the same history.
+constexpr unsigned kHistorySeed = 1;
 
 } // namespace
 
@@ -113,6 +117,24 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
                 else
                     options.error = "--live-period needs more than 0 milliseconds";
             }
+        } else if (arg == "--history") {
+            if (auto text = value()) {
+                const std::optional<int> count = ParseCount(*text);
+                if (count && *count <= 65536)
+                    options.historyCount = *count;
+                else
+                    options.error =
+                        "--history needs a number of records from 0 to 65536, not \"" + *text + "\"";
+            }
+        } else if (arg == "--history-position") {
+            if (auto text = value()) {
+                const std::optional<int> position = ParseCount(*text);
+                if (position && *position <= 65535)
+                    options.historyPosition = *position;
+                else
+                    options.error =
+                        "--history-position needs a number from 0 to 65535, not \"" + *text + "\"";
+            }
         } else if (arg == "--fault") {
             if (auto text = value()) {
                 if (auto setting = ParseFaultSetting(*text))
@@ -153,6 +175,11 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
                        Inputs run a third of a cycle apart.
   --live-period MS     one cycle of ramp or steps; steps holds each reading for a sixth of it
                        (default 48000)
+  --history N          fill the event log with N generated records, 0 to 65536 (default 300);
+                       about 1 in 50 slots is left erased and about 1 in 200 records cannot be
+                       decoded, so the history page shows its erased and error rows
+  --history-position P the log position "+FP" answers, 0 to 65535 (default 10); the records
+                       are numbered P - N to P - 1, wrapping below 0 to 65535
   --fault PREFIX=KIND[:N]
                        misbehave on command lines starting with PREFIX, for the next N of them
                        or for good without :N; repeatable; the longest matching PREFIX wins.
@@ -184,6 +211,8 @@ void ApplyProgramOptions(const ProgramOptions& options, Panel& panel) {
             state.liveScript = *options.liveScript;
         if (options.livePeriodMs)
             state.livePeriod = std::chrono::milliseconds(*options.livePeriodMs);
+        FillHistory(state, options.historyCount, static_cast<std::uint16_t>(options.historyPosition),
+                    kHistorySeed);
     });
     for (const FaultSetting& setting : options.faults)
         panel.SetFault(setting.prefix, setting.fault, setting.times);

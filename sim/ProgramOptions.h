@@ -31,6 +31,9 @@ struct ProgramOptions {
     std::optional<int> eraseDelayMs;
     std::optional<LiveScript> liveScript;
     std::optional<int> livePeriodMs;
+    // The event log made at start: this many records, ending just before this position.
+    int historyCount = 300;
+    int historyPosition = 10;
     std::vector<FaultSetting> faults;
     bool verbose = false;
     bool help = false;

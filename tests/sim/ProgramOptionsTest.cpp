@@ -169,6 +169,36 @@ TEST(ProgramOptions, LiveScriptsOfTheReadmeAndTheUsageAreAccepted) {
     EXPECT_NE(readme.find("--live-period MS"), std::string::npos);
 }
 
+TEST(ProgramOptions, HistoryCountAndPosition) {
+    const struct {
+        std::vector<std::string> args;
+        int count;
+        int position;
+    } cases[] = {
+        {{}, 300, 10},
+        {{"--history", "0"}, 0, 10},
+        {{"--history", "65536", "--history-position", "65535"}, 65536, 65535},
+        {{"--history-position", "0", "--history", "40"}, 40, 0},
+    };
+    for (const auto& c : cases) {
+        const sim::ProgramOptions options = sim::ParseProgramOptions(c.args);
+        EXPECT_EQ(options.error, "");
+        EXPECT_EQ(options.historyCount, c.count);
+        EXPECT_EQ(options.historyPosition, c.position);
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"--history", "-1"}, {"--history", "65537"},          {"--history", "3x"},
+        {"--history"},       {"--history-position", "65536"}, {"--history-position", "FFFF"},
+    };
+    for (const auto& args : refused)
+        EXPECT_NE(sim::ParseProgramOptions(args).error, "")
+            << args[0] << (args.size() > 1 ? " " + args[1] : "");
+    for (const char* name : {"--history N", "--history-position P"}) {
+        EXPECT_NE(sim::ProgramUsage().find(name), std::string::npos) << name << " is not in the usage";
+        EXPECT_NE(ReadmeSimSection().find(name), std::string::npos) << name << " is not in " << ORVEL_README;
+    }
+}
+
 TEST(ProgramOptions, AppliedToARunningPanel) {
     sim::ProgramOptions options = sim::ParseProgramOptions(
         {"--key", "1234", "--pending", "EV", "--fault", "+v=silence:1", "--no-pace", "--ignore-period", "700",
@@ -184,6 +214,11 @@ TEST(ProgramOptions, AppliedToARunningPanel) {
         EXPECT_EQ(s.rebootTime, std::chrono::milliseconds(250));
         EXPECT_EQ(s.liveScript, sim::LiveScript::Steps);
         EXPECT_EQ(s.livePeriod, std::chrono::milliseconds(6000));
+        // The default log: 300 records before position 10, a few of them erased.
+        EXPECT_EQ(s.historyPosition, 10);
+        EXPECT_GT(s.historyRecords.size(), 280u);
+        EXPECT_LE(s.historyRecords.size(), 300u);
+        EXPECT_TRUE(s.historyRecords.contains(9) || s.historyRecords.contains(8));
     });
     SimClient client(panel.PortPath());
     client.Write("+v\r");
