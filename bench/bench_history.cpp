@@ -1,0 +1,124 @@
+// The whole event log into the text file through the history page's "Start" button, against the
+// simulated panel paced at 19200 baud 8N2 with a 4000-record log. Prints records per second against
+// the wire limit of the bytes both ways, and the longest gap of a 10 ms timer on the main thread.
+#include "history/f_history.h"
+#include "link/Modem.h"
+#include "shell/ConnectDlg.h"
+#include "shell/MainForm.h"
+#include "sim/HistoryLog.h"
+#include "sim/Panel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Bytes behind one note of the panel's trace, which escapes them as \r, \n, \\ and \xHH.
+long EscapedLength(std::string_view text) {
+    long bytes = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++bytes) {
+        if (text[i] != '\\' || i + 1 >= text.size())
+            continue;
+        i += text[i + 1] == 'x' ? 3 : 1;
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
+
+    std::atomic<long> panelSent{0};
+    sim::Options options;
+    options.pace = true;
+    options.trace = [&](std::string_view note) {
+        if (note.substr(0, 3) == "-> ")
+            panelSent += EscapedLength(note.substr(3));
+    };
+    sim::Panel panel(options);
+    panel.WithState([&](sim::PanelState& s) { sim::FillHistory(s, records, quint16(records), 1); });
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path()); // the text file goes to the working directory
+    QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt"));
+    TForm1::TOptions windowOptions;
+    windowOptions.appDir = dir.path() + QLatin1Char('/');
+    windowOptions.connectOnFirstShow = false;
+    TForm1 form(windowOptions);
+    form.ConnectDialog().ComPorts->setEditText(QString::fromStdString(panel.PortPath()));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* connect = qobject_cast<TdlgConnect*>(modal))
+            connect->OKBtn->click();
+        else if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->accept();
+    });
+    answer.start(5);
+    form.mnuConnectClick();
+    if (!form.Connected()) {
+        std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
+        return 1;
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    auto* page = form.PageAs<TformHistory>(TPageId::History);
+    form.ShowPage(page);
+    page->btnStart->show();
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer stallMeter;
+    QObject::connect(&stallMeter, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    panelSent = 0;
+    const long receivedBefore = long(panel.ReceivedBytes().size());
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    stallMeter.start(10);
+    page->btnStart->click();
+    // Done once the worker has taken the operation and is idle again.
+    bool started = false;
+    while (true) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const int operation = form.Worker() ? form.Worker()->CurrentOperation() : 0;
+        started = started || operation != 0;
+        if (started && operation == 0)
+            break;
+    }
+    stallMeter.stop();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const long bytes = panelSent + long(panel.ReceivedBytes().size()) - receivedBefore;
+    const double wire = bytes * 11.0 / 19200.0;
+    QFile text(dir.filePath(QStringLiteral("История.txt")));
+    text.open(QIODevice::ReadOnly);
+    const long lines = long(text.readAll().count("\r\n"));
+    std::printf("text export of %d records: %.2f s, %ld lines written, %ld bytes both ways, wire %.2f s\n",
+                records, seconds, lines, bytes, wire);
+    std::printf(
+        "%.1f records/s, wire limit %.1f records/s: %.2f of the wire limit (target at least 0.9: %s)\n",
+        records / seconds, records / wire, wire / seconds, wire / seconds >= 0.9 ? "met" : "NOT met");
+    std::printf("longest main-thread stall %lld ms (target at most 50 ms: %s)\n",
+                static_cast<long long>(longestGap), longestGap <= 50 ? "met" : "NOT met");
+    form.tbtnDisconnectClick();
+    return 0;
+}
