@@ -1,4 +1,5 @@
 #include "sim/Commands.h"
+#include "sim/LanCommands.h"
 #include "sim/LiveScript.h"
 
 #include <algorithm>
@@ -460,6 +461,7 @@ CommandTable DefaultCommands() {
     AddZoneCommands(table);
     AddCodeCommands(table);
     AddAdcCommands(table);
+    AddLanCommands(table);
     return table;
 }
 
