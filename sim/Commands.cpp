@@ -1,5 +1,6 @@
 #include "sim/Commands.h"
 #include "sim/HistoryLog.h"
+#include "sim/LanCommands.h"
 #include "sim/LiveScript.h"
 
 #include <algorithm>
@@ -455,6 +456,7 @@ CommandTable DefaultCommands() {
     AddCodeCommands(table);
     AddAdcCommands(table);
     AddHistoryCommands(table);
+    AddLanCommands(table);
     return table;
 }
 

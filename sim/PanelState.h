@@ -79,6 +79,18 @@ struct PanelState {
     int codeCount = 0;
     std::array<std::string, 10> codeEntries{}; // as written: 4 digits, 2 hex digits of mask, duress
 
+    // Network settings ("+ps", "+rip", "+prt", "+mac", "+mip", "+msk", "+gat", "+s"), held as
+    // written: addresses 8 hexadecimal digits, port 4, MAC 12, services 1 (bit 0 ICMP, bit 1
+    // DHCP, bit 2 WEB server, bit 3 traffic saving off).
+    std::string networkPassword = "WispWisp";
+    std::string serverAddress = "00000000";
+    std::string serverPort = "0000";
+    std::string macAddress = "FFFFFFFFFFFF";
+    std::string panelAddress = "00000000";
+    std::string subnetMask = "FFFFFF00";
+    std::string gateway = "00000000";
+    std::string services = "A";
+
     // Line behaviour
     bool echo = true;
 

@@ -42,4 +42,8 @@ struct TTimings {
     int codeCountDelayMs = 250;
     // After the user codes are written, before the next command.
     int codesWrittenPauseMs = 100;
+    // "+rip=": the pause before the line is sent and again before its reply, and the wait for
+    // "OK" in each attempt.
+    int serverAddressDelayMs = 150;
+    int serverAddressTimeoutMs = 500;
 };

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -38,6 +39,28 @@ QChar QtMaskLetter(QChar c) {
         return u'#'; // digit or sign, optional
     default:
         return {};
+    }
+}
+
+// Whether a position of this Qt mask letter takes the character, as the edit itself judges typing.
+bool TakesCharacter(QChar letter, QChar c) {
+    switch (letter.unicode()) {
+    case u'A':
+    case u'a':
+        return c.isLetter();
+    case u'N':
+    case u'n':
+        return c.isLetterOrNumber();
+    case u'X':
+    case u'x':
+        return c.isPrint();
+    case u'9':
+    case u'0':
+        return c.isNumber();
+    case u'#':
+        return c.isNumber() || c == u'+' || c == u'-';
+    default:
+        return false;
     }
 }
 
@@ -77,6 +100,8 @@ TEditMask ParseEditMask(QStringView mask) {
             qt += u'\\';
         qt += c;
         result.InputPositions.append(false);
+        result.Required.append(false);
+        result.QtLetters += u' ';
         result.Literals += c;
     };
     for (qsizetype i = 0; i < body.size(); ++i) {
@@ -96,6 +121,8 @@ TEditMask ParseEditMask(QStringView mask) {
         } else if (const QChar letter = QtMaskLetter(c); !letter.isNull()) {
             qt += letter;
             result.InputPositions.append(true);
+            result.Required.append(QStringView(u"LAC0").contains(c));
+            result.QtLetters += letter;
             result.Literals += u' ';
         } else {
             addLiteral(c);
@@ -188,11 +215,42 @@ void TMaskEdit::SetEditText(const QString& text) {
         setText(text);
         return;
     }
+    // setText moves whatever follows into a required position left blank, and into the place of a
+    // character that its position does not take.
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        if (!m_mask.InputPositions[i])
+            continue;
+        const bool blank = placed[i] == u' ';
+        if ((blank && m_mask.Required[i]) || (!blank && !TakesCharacter(m_mask.QtLetters[i], placed[i]))) {
+            PlaceEachPosition(placed);
+            return;
+        }
+    }
     for (qsizetype i = 0; i < placed.size(); ++i) {
         if (m_mask.InputPositions[i] && placed[i] == u' ')
             placed[i] = m_mask.Blank;
     }
     setText(placed);
+}
+
+void TMaskEdit::PlaceEachPosition(const QString& placed) {
+    const QString before = EditText();
+    {
+        // One change for the page's rules to see, as setText makes, not one per character.
+        const QSignalBlocker quiet(this);
+        setText(QString()); // every input position unfilled
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            if (!m_mask.InputPositions[i] || placed[i] == u' ' ||
+                !TakesCharacter(m_mask.QtLetters[i], placed[i]))
+                continue;
+            setCursorPosition(int(i));
+            insert(QString(placed[i]));
+        }
+        setModified(false);
+        setCursorPosition(int(displayText().size()));
+    }
+    if (EditText() != before)
+        emit textChanged(text());
 }
 
 void TMaskEdit::ApplyNumberRule(int digits) {
@@ -204,8 +262,9 @@ void TMaskEdit::ApplyNumberRule(int digits) {
     }
 }
 
-void TMaskEdit::SetNumberEntry(int digits) {
+void TMaskEdit::SetNumberEntry(int digits, qlonglong maximum) {
     m_numberDigits = digits;
+    m_numberMaximum = maximum;
 }
 
 void TMaskEdit::ShowNumber(qlonglong value) {
@@ -225,7 +284,10 @@ void TMaskEdit::EnterDigits(const QString& typed) {
     for (QChar c : typed) {
         if (c < u'0' || c > u'9')
             continue;
-        value = (value * 10 + (c.unicode() - u'0')) % modulus;
+        value = value * 10 + (c.unicode() - u'0');
+        if (m_numberMaximum >= 0 && value > m_numberMaximum)
+            return; // too large: the entry is refused, the number stays
+        value %= modulus;
         entered = true;
     }
     if (entered)

@@ -13,6 +13,8 @@ struct TEditMask {
     bool SaveLiterals = true;   // second field; kept for completeness, the shown text always has them
     bool LeadingBlanks = false; // '!': unfilled optional positions count as leading blanks
     QList<bool> InputPositions; // per shown character: true for an input position, false for a literal
+    QList<bool> Required;       // per shown character: true for an input position that must be filled
+    QString QtLetters;          // per shown character: its Qt mask letter, or a blank for a literal
     QString Literals;           // per shown character: the literal, or a blank at an input position
 };
 
@@ -39,9 +41,10 @@ class TMaskEdit : public QLineEdit {
     QString AlignedText() const;
 
     // A text of the mask's full length (as EditText gives it) is placed position for position,
-    // its blanks at input positions staying unfilled. A shorter one whose blanks at the ends were
-    // trimmed (a settings file does that) is put back where its literals fit, trailing blanks
-    // first; any other text goes through setText.
+    // its blanks at input positions staying unfilled, required positions included. A shorter one
+    // whose blanks at the ends were trimmed (a settings file does that) is put back where its
+    // literals fit, trailing blanks first; any other text goes through setText. A character that
+    // its position does not take leaves that position unfilled.
     void SetEditText(const QString& text);
 
     // The rule of numeric code fields, run from their change handler: blanks become "0", the
@@ -52,7 +55,8 @@ class TMaskEdit : public QLineEdit {
     // calculator: a digit typed shifts the number left and takes the last place, typed over a
     // selection it starts a new number; Backspace removes the last digit; a paste enters its digits
     // the same way; other characters are not taken. So what is typed is what is stored.
-    void SetNumberEntry(int digits);
+    // With a maximum (>= 0), an entry that would make the number larger is not taken at all.
+    void SetNumberEntry(int digits, qlonglong maximum = -1);
 
     // True while a digit typed into a numeric code field is being shown. A change rule that clamps
     // the value leaves such a change alone and runs once the entry is finished (editingFinished),
@@ -66,8 +70,12 @@ class TMaskEdit : public QLineEdit {
   private:
     void EnterDigits(const QString& typed);
     void ShowNumber(qlonglong value);
+    // Sets a full-length edit text (blanks at unfilled positions) one position at a time, since
+    // setText cannot leave a required position unfilled: it moves what follows into it.
+    void PlaceEachPosition(const QString& placed);
 
     TEditMask m_mask;
     int m_numberDigits = 0; // 0: not a numeric code field
+    qlonglong m_numberMaximum = -1;
     bool m_entering = false;
 };

@@ -40,6 +40,8 @@ TEST(Timings, DefaultsAreThePanelsOwn) {
              Row{&TTimings::reconnectAfterUpdateMs, 100, "reconnect after an update"},
              Row{&TTimings::codeCountDelayMs, 250, "+k= delay"},
              Row{&TTimings::codesWrittenPauseMs, 100, "after the codes"},
+             Row{&TTimings::serverAddressDelayMs, 150, "+rip= delay"},
+             Row{&TTimings::serverAddressTimeoutMs, 500, "+rip= time-out"},
          }) {
         EXPECT_EQ(defaults.*row.field, row.value) << row.name;
     }

@@ -73,6 +73,8 @@ TTimings ShortTimings() {
     timings.reconnectAfterUpdateMs = 10;
     timings.codeCountDelayMs = 5;
     timings.codesWrittenPauseMs = 5;
+    timings.serverAddressDelayMs = 5;
+    timings.serverAddressTimeoutMs = 250;
     return timings;
 }
 

@@ -106,3 +106,92 @@ TEST(MaskEdit, ChangeRuleSeesTypedDigitAsLastOne) {
     QApplication::sendEvent(&edit, &key);
     EXPECT_EQ(edit.EditText(), "0005");
 }
+
+// The network page's masks: a value from a file or the panel keeps every position, blanks in
+// required positions included (setText would move what follows into them).
+TEST(MaskEdit, EditTextWithBlanksLandsPositionForPositionOnEveryNetworkMask) {
+    const char* const kIp = "!999 . 999 . 999 . 999;1;_";
+    const char* const kPort = "00000;1;_";
+    const char* const kMac = "!AA:AA:AA:AA:AA:AA;1;_";
+    const struct {
+        const char* mask;
+        const char* text;
+        const char* shown; // displayText
+    } cases[] = {
+        {kIp, "  1 . 168 . 001 . 010", "__1 . 168 . 001 . 010"}, // start
+        {kIp, "192 . 1 8 .     . 010", "192 . 1_8 . ___ . 010"}, // middle
+        {kIp, "192 . 168 . 001 . 0  ", "192 . 168 . 001 . 0__"}, // end
+        {kPort, "  808", "__808"},                               // start
+        {kPort, "80 8 ", "80_8_"},                               // middle and end
+        {kPort, "808  ", "808__"},                               // end
+        {kPort, "     ", "_____"},                               // nothing
+        {kMac, "  :BC:DE:F0:12:34", "__:BC:DE:F0:12:34"},        // start
+        {kMac, " B:CD:EF:01:23:45", "_B:CD:EF:01:23:45"},        // start of a pair
+        {kMac, "AB:CD:  :F0:1 :34", "AB:CD:__:F0:1_:34"},        // middle
+        {kMac, "AB:CD:EF:01:23:  ", "AB:CD:EF:01:23:__"},        // end
+        {kMac, "00:11:22:33:44:55", "00:11:22:33:44:55"},        // full
+    };
+    for (const auto& c : cases) {
+        TMaskEdit edit(QString::fromUtf8(c.mask));
+        edit.setText("99999");
+        int changes = 0;
+        QString announced;
+        QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&](const QString& text) {
+            ++changes;
+            announced = text;
+        });
+        edit.SetEditText(QString::fromUtf8(c.text));
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.text)) << c.mask << " / " << c.text;
+        EXPECT_EQ(edit.displayText(), QString::fromUtf8(c.shown)) << c.mask << " / " << c.text;
+        // One change, carrying the final text, as setText gives; and not a change the user made.
+        EXPECT_EQ(changes, 1) << c.mask << " / " << c.text;
+        EXPECT_EQ(announced, edit.text()) << c.mask << " / " << c.text;
+        EXPECT_FALSE(edit.isModified()) << c.mask << " / " << c.text;
+    }
+}
+
+// What a settings file gives back (blanks at the ends trimmed) and characters a position does not
+// take, on the network page's masks.
+TEST(MaskEdit, TrimmedOrForeignTextOnRequiredMasks) {
+    const char* const kPort = "00000;1;_";
+    const char* const kMac = "!AA:AA:AA:AA:AA:AA;1;_";
+    const struct {
+        const char* mask;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {kMac, "B:CD:EF:01:23:45", " B:CD:EF:01:23:45"},  // leading blank trimmed
+        {kMac, "AB:CD:EF:01:23:4", "AB:CD:EF:01:23:4 "},  // trailing blank trimmed
+        {kMac, ":CD:EF:01:  :", "  :CD:EF:01:  :  "},     // both ends
+        {kMac, "A-:BC:DE:F0:12:34", "A :BC:DE:F0:12:34"}, // '-' is no letter or digit: left unfilled
+        {kPort, "8x080", "8 080"},                        // a letter in a digit position
+        {kPort, "80", "80   "},                           // no literals: as typed, from the left
+        {kPort, "08080", "08080"},
+    };
+    for (const auto& c : cases) {
+        TMaskEdit edit(QString::fromUtf8(c.mask));
+        edit.SetEditText(QString::fromUtf8(c.stored));
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.shown)) << c.mask << " / " << c.stored;
+    }
+}
+
+// A numeric code field with a maximum refuses an entry that would go above it and keeps its number.
+TEST(MaskEdit, NumberEntryRefusesWhatExceedsTheMaximum) {
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"8080", "08080"},  {"65535", "65535"},  {"65536", "06553"},
+        {"70000", "07000"}, {"123456", "12345"}, {"0", "00000"},
+    };
+    for (const auto& c : cases) {
+        TMaskEdit edit("00000;1;_");
+        edit.SetNumberEntry(5, 65535);
+        edit.setText("00000");
+        for (const char* key = c.typed; *key; ++key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (*key - '0'), Qt::NoModifier, QString(QChar(*key)));
+            QApplication::sendEvent(&edit, &press);
+        }
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.shown)) << c.typed;
+    }
+}

@@ -1,0 +1,595 @@
+#include "pages/f_LAN.h"
+
+#include "protocol/DevOrvel.h"
+#include "text/HexDigit.h"
+#include "ui_queue/OutArray.h"
+#include "ui_queue/StatusColour.h"
+#include "widgets/FieldAccess.h"
+#include "widgets/MaskEdit.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+const QString kAddressDefault = QStringLiteral("000 . 000 . 000 . 000");
+const QString kMaskDefault = QStringLiteral("255 . 255 . 255 . 000");
+const QString kPortDefault = QStringLiteral("00000");
+const QString kMacDefault = QStringLiteral("FF:FF:FF:FF:FF:FF");
+const QString kPasswordDefault = QStringLiteral("WispWisp");
+constexpr int kPasswordLength = 10;
+
+// Where the octets of an address text and the pairs of a MAC text start.
+constexpr std::array<int, 4> kOctetStarts{0, 6, 12, 18};
+constexpr std::array<int, 6> kPairStarts{0, 3, 6, 9, 12, 15};
+constexpr int kAddressLength = 21;
+constexpr int kMacLength = 17;
+
+bool AllHex(QStringView text) {
+    for (QChar c : text) {
+        if (HexDigitValue(c) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool AllDecimal(QStringView text) {
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A hexadecimal text without prefix; none when it holds anything else or is empty. Leading zeros
+// make it as long as they like; a number above `limit` is none as well (through `tooLarge`).
+std::optional<uint> HexNumber(QStringView text, uint limit, bool& tooLarge) {
+    tooLarge = false;
+    if (text.isEmpty() || !AllHex(text))
+        return std::nullopt;
+    qsizetype first = 0;
+    while (first < text.size() - 1 && text[first] == u'0')
+        ++first;
+    const QStringView digits = text.mid(first);
+    if (digits.size() > 8) {
+        tooLarge = true;
+        return std::nullopt;
+    }
+    const uint value = digits.toUInt(nullptr, 16);
+    if (value > limit) {
+        tooLarge = true;
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A value of the given length after the panel's padding: blanks count as zeros, a value one digit
+// short gets a "0" in front.
+QString PaddedValue(const QString& value, qsizetype length) {
+    QString padded = SpacesToZeros(value);
+    if (padded.size() != length)
+        padded.prepend(QLatin1Char('0'));
+    return padded;
+}
+
+// A decimal number of at most `limit`, the whole text digits; none otherwise.
+std::optional<uint> DecimalNumber(QStringView text, uint limit) {
+    if (text.isEmpty() || text.size() > 9 || !AllDecimal(text))
+        return std::nullopt;
+    const uint value = text.toUInt();
+    return value <= limit ? std::optional(value) : std::nullopt;
+}
+
+QString Hex2(uint value) {
+    return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+// A field wide enough for its longest text.
+void FitWidth(QLineEdit* field, const QString& sample) {
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(sample + QStringLiteral("00")) + 12);
+    field->setMaximumWidth(field->minimumWidth());
+}
+
+// A typed character, as a key press rule sees it: one printable character without a short-cut
+// modifier. Editing keys (Backspace, Delete, arrows) and short-cuts are none.
+std::optional<QChar> TypedCharacter(const QKeyEvent* key) {
+    const QString text = key->text();
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (shortcut || text.size() != 1 || !text[0].isPrint())
+        return std::nullopt;
+    return text[0];
+}
+
+bool IsLatinLetterOrDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Whether a cursor position of an address field lies inside an octet, after its first digit: the
+// octet is being typed and not finished.
+bool InsideOctet(int position) {
+    return position < kAddressLength && (position % 6 == 1 || position % 6 == 2);
+}
+
+// The address rule on a field, keeping its cursor; the factory default when the rule fails.
+void ApplyAddressRule(TMaskEdit* field) {
+    const QString text = field->EditText();
+    const QString normal = AddressRule(text).value_or(field->toolTip());
+    if (normal == text)
+        return;
+    const int cursor = field->cursorPosition();
+    field->SetEditText(normal);
+    field->setCursorPosition(cursor);
+}
+
+} // namespace
+
+// ---- Conversions ------------------------------------------------------------------------------
+
+TDecodedField DecodeAddress(const QString& value) {
+    const QString padded = PaddedValue(value, 8);
+    if (padded.size() != 8)
+        return {TNetDecode::NoFit, {}};
+    if (!AllHex(padded))
+        return {TNetDecode::NotHexadecimal, {}};
+    QStringList octets;
+    for (int i = 0; i < 4; ++i)
+        octets.append(QString::number(padded.mid(i * 2, 2).toUInt(nullptr, 16)).rightJustified(3, u'0'));
+    return {TNetDecode::Ok, octets.join(QStringLiteral(" . "))};
+}
+
+TDecodedField DecodePort(const QString& value) {
+    bool tooLarge = false;
+    const auto port = HexNumber(value.trimmed(), kPortMaximum, tooLarge);
+    if (!port)
+        return {tooLarge ? TNetDecode::NoFit : TNetDecode::NotHexadecimal, {}};
+    return {TNetDecode::Ok, QString::number(*port).rightJustified(kPortDigits, u'0')};
+}
+
+TDecodedField DecodeMac(const QString& value) {
+    const QString padded = PaddedValue(value, 12);
+    if (padded.size() != 12 || !AllHex(padded))
+        return {TNetDecode::NoFit, {}};
+    QStringList pairs;
+    for (int i = 0; i < 6; ++i)
+        pairs.append(padded.mid(i * 2, 2).toUpper());
+    return {TNetDecode::Ok, pairs.join(u':')};
+}
+
+std::optional<QString> EncodeAddress(const QString& shown) {
+    QString digits;
+    for (const int start : kOctetStarts) {
+        const auto octet = DecimalNumber(QStringView(shown).mid(start, 3).trimmed(), 255);
+        if (!octet || shown.size() < start + 3)
+            return std::nullopt;
+        digits += Hex2(*octet);
+    }
+    return digits;
+}
+
+std::optional<QString> EncodePort(const QString& shown) {
+    const auto port = DecimalNumber(QStringView(shown).trimmed(), kPortMaximum);
+    if (!port)
+        return std::nullopt;
+    return QString::number(*port, 16).toUpper().rightJustified(4, u'0');
+}
+
+std::optional<QString> EncodeMac(const QString& shown) {
+    if (shown.size() < kMacLength)
+        return std::nullopt;
+    QString digits;
+    for (const int start : kPairStarts)
+        digits += shown.mid(start, 2);
+    if (!AllHex(digits))
+        return std::nullopt;
+    return digits.toUpper();
+}
+
+TDecodedServices DecodeServices(const QString& value) {
+    bool tooLarge = false;
+    const auto number = HexNumber(value.trimmed(), 15, tooLarge);
+    if (!number)
+        return {tooLarge ? TNetDecode::NoFit : TNetDecode::NotHexadecimal, {}};
+    TServiceBits bits;
+    bits.icmp = *number & 1;
+    bits.dhcp = *number & 2;
+    bits.web = *number & 4;
+    bits.trafficSaving = !(*number & 8);
+    return {TNetDecode::Ok, bits};
+}
+
+QString EncodeServices(const TServiceBits& bits) {
+    const uint value =
+        (bits.icmp ? 1 : 0) | (bits.dhcp ? 2 : 0) | (bits.web ? 4 : 0) | (bits.trafficSaving ? 0 : 8);
+    return QString::number(value, 16).toUpper();
+}
+
+std::optional<QString> AddressRule(const QString& text) {
+    if (text.size() != kAddressLength)
+        return std::nullopt;
+    QString zeros = text;
+    for (qsizetype i = 0; i < zeros.size(); ++i) {
+        const bool besideDot = (i > 0 && text[i - 1] == u'.') || (i + 1 < text.size() && text[i + 1] == u'.');
+        if (text[i] == u' ' && !besideDot)
+            zeros[i] = u'0';
+    }
+    QStringList octets;
+    for (const int start : kOctetStarts) {
+        const QString octet = zeros.mid(start, 3);
+        if (!AllDecimal(octet))
+            return std::nullopt;
+        octets.append(octet.toUInt() >= 256 ? QStringLiteral("255") : octet);
+    }
+    return octets.join(QStringLiteral(" . "));
+}
+
+std::optional<QString> PortRule(const QString& text) {
+    const QString digits = SpacesToZeros(text.trimmed());
+    if (digits.isEmpty())
+        return kPortDefault;
+    const auto port = DecimalNumber(digits, kPortMaximum);
+    if (!port)
+        return std::nullopt;
+    return QString::number(*port).rightJustified(kPortDigits, u'0');
+}
+
+std::optional<QString> MacRule(const QString& text) {
+    if (text.size() != kMacLength)
+        return std::nullopt;
+    QString normal = text;
+    for (qsizetype i = 0; i < normal.size(); ++i) {
+        if (i % 3 == 2)
+            normal[i] = u':';
+        else if (HexDigitValue(normal[i]) < 0)
+            normal[i] = u'0';
+        else
+            normal[i] = normal[i].toUpper();
+    }
+    return normal;
+}
+
+// ---- The page ---------------------------------------------------------------------------------
+
+TformLAN::TformLAN(QWidget* parent) : TformIncl(QStringLiteral("formLAN"), parent) {
+    auto* outer = new QVBoxLayout(this);
+    auto* page = AddGroupBox(outer, QStringLiteral("gbLAN"), QStringLiteral("Настройка связи"));
+    outer->addStretch();
+    auto* grid = new QGridLayout(page);
+
+    // Fields are created in the order of their keys in the settings file; labels where they are needed.
+    auto* boxPassword = AddGroupBox(TPlace(grid, 0, 0), QStringLiteral("gbPswd"), QStringLiteral("Пароль"));
+    auto* passwordRow = new QHBoxLayout(boxPassword);
+    lbPswd = AddLabel(passwordRow, QStringLiteral("lbPswd"), QStringLiteral("Пароль"));
+    etPswd = AddEdit(passwordRow, QStringLiteral("etPswd"), kPasswordDefault, kPasswordLength);
+    // What typing allows, also for pasted and dropped text.
+    etPswd->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9A-Za-z]{0,%1}").arg(kPasswordLength)), etPswd));
+    FitWidth(etPswd, QStringLiteral("WWWWWWWWWW"));
+    etPswd->installEventFilter(this);
+    passwordRow->addStretch();
+
+    auto* boxServer =
+        AddGroupBox(TPlace(grid, 0, 1), QStringLiteral("gbServer"), QStringLiteral("Параметры сервера"));
+    auto* server = new QGridLayout(boxServer);
+    lbRIP = AddLabel(TPlace(server, 0, 0), QStringLiteral("lbRIP"), QStringLiteral("IP адрес "));
+    meRIP = AddMaskEdit(TPlace(server, 0, 1), QStringLiteral("meRIP"), kAddressDefault,
+                        QLatin1String(kAddressMask));
+    lbPort = AddLabel(TPlace(server, 1, 0), QStringLiteral("lbPort"), QStringLiteral("№ порта"));
+    mePort =
+        AddMaskEdit(TPlace(server, 1, 1), QStringLiteral("mePort"), kPortDefault, QLatin1String(kPortMask));
+    mePort->SetNumberEntry(kPortDigits, kPortMaximum);
+    FitWidth(mePort, kPortDefault);
+    server->setColumnStretch(2, 1);
+
+    auto* boxServices = AddGroupBox(TPlace(grid, 1, 0), QStringLiteral("gbServices"),
+                                    QStringLiteral("Поддерживаемые сервисы"));
+    auto* services = new QVBoxLayout(boxServices);
+    cbICMP = AddCheckBox(services, QStringLiteral("cbICMP"), QString(), QStringLiteral("ICMP"));
+    cbWEB = AddCheckBox(services, QStringLiteral("cbWEB"), QString(), QStringLiteral("WEB сервер"));
+    cbLAN = AddCheckBox(services, QStringLiteral("cbLAN"), QString(),
+                        QStringLiteral("Экономия трафика LAN (Internet)"));
+    cbLAN->hide(); // read, written and stored all the same
+    services->addStretch();
+
+    auto* boxPanel =
+        AddGroupBox(TPlace(grid, 1, 1), QStringLiteral("gbPanel"), QStringLiteral("Параметры панели"));
+    auto* panel = new QGridLayout(boxPanel);
+    lbMIP = AddLabel(TPlace(panel, 3, 0), QStringLiteral("lbMIP"), QStringLiteral("IP адрес"));
+    meMIP = AddMaskEdit(TPlace(panel, 3, 1), QStringLiteral("meMIP"), kAddressDefault,
+                        QLatin1String(kAddressMask));
+    lbMASK = AddLabel(TPlace(panel, 4, 0), QStringLiteral("lbMASK"), QStringLiteral("Маска подсети"));
+    meMASK =
+        AddMaskEdit(TPlace(panel, 4, 1), QStringLiteral("meMASK"), kMaskDefault, QLatin1String(kAddressMask));
+    lbGAT = AddLabel(TPlace(panel, 5, 0), QStringLiteral("lbGAT"), QStringLiteral("IP адрес шлюза"));
+    meGAT = AddMaskEdit(TPlace(panel, 5, 1), QStringLiteral("meGAT"), kAddressDefault,
+                        QLatin1String(kAddressMask));
+    lbMac = AddLabel(TPlace(panel, 0, 0), QStringLiteral("lbMac"), QStringLiteral("MAC-адрес"));
+    meMac = AddMaskEdit(TPlace(panel, 0, 1), QStringLiteral("meMac"), kMacDefault, QLatin1String(kMacMask));
+    FitWidth(meMac, kMacDefault);
+    meMac->installEventFilter(this);
+    rb1 = AddRadioButton(TPlace(panel, 1, 0, 1, 3), QStringLiteral("rb1"), QStringLiteral("true"),
+                         QStringLiteral("Получить IP адрес автоматически DHCP"));
+    rb2 = AddRadioButton(TPlace(panel, 2, 0, 1, 3), QStringLiteral("rb2"), QStringLiteral("false"),
+                         QStringLiteral("Использовать следующий IP адрес"));
+    panel->setColumnStretch(2, 1);
+
+    grid->setColumnStretch(2, 1);
+    for (QGroupBox* box : {boxPassword, boxServer, boxServices, boxPanel})
+        grid->setAlignment(box, Qt::AlignTop);
+
+    for (TMaskEdit* field : {meRIP, meMIP, meMASK, meGAT}) {
+        FitWidth(field, kAddressDefault);
+        connect(field, &QLineEdit::textChanged, this, [this, field] { meRIPChange(field); });
+        // An octet left unfinished gets the rule when the cursor leaves it or the field is left.
+        connect(field, &QLineEdit::cursorPositionChanged, this, [field](int from, int to) {
+            if (field->isModified() && from / 6 != to / 6)
+                ApplyAddressRule(field);
+        });
+        connect(field, &QLineEdit::editingFinished, this, [field] { ApplyAddressRule(field); });
+    }
+    connect(mePort, &QLineEdit::textChanged, this, &TformLAN::mePortChange);
+    connect(meMac, &QLineEdit::textChanged, this, &TformLAN::meMacChange);
+    connect(rb1, &QRadioButton::clicked, this, &TformLAN::DhcpRule);
+    connect(rb2, &QRadioButton::clicked, this, &TformLAN::DhcpRule);
+
+    ApplyHintDefaults(*this);
+}
+
+void TformLAN::ClearFields() {
+    ApplyClearRule(*this);
+    ApplyHintDefaults(*this);
+}
+
+void TformLAN::LoadFromIni(TIniFile& ini) {
+    LoadControls(*this, ini);
+    DhcpRule();
+}
+
+void TformLAN::SaveToIni(TIniFile& ini) {
+    FinishTypedEntries();
+    SaveControls(*this, ini);
+}
+
+void TformLAN::PrepareForWrite() {
+    FinishTypedEntries();
+    TformIncl::PrepareForWrite();
+}
+
+void TformLAN::FinishTypedEntries() {
+    for (TMaskEdit* field : {meRIP, meMIP, meMASK, meGAT})
+        ApplyAddressRule(field);
+}
+
+void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    routines.read.push_back({[&device, this] { ReadNetworkSettings(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteNetworkSettings(device, *this); }});
+}
+
+bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == etPswd || watched == meMac)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool drop = false;
+        if (watched == etPswd)
+            etPswdKeyPress(key, drop);
+        else
+            meMacKeyPress(key, drop);
+        return drop;
+    }
+    return TformIncl::eventFilter(watched, event);
+}
+
+void TformLAN::etPswdKeyPress(QKeyEvent* key, bool& drop) {
+    const auto typed = TypedCharacter(key);
+    drop = typed && !IsLatinLetterOrDigit(*typed);
+}
+
+void TformLAN::meMacKeyPress(QKeyEvent* key, bool& drop) {
+    if (key->matches(QKeySequence::Paste)) {
+        // A paste brings only its hexadecimal digits, in the positions from the cursor on.
+        QString digits;
+        for (QChar c : QGuiApplication::clipboard()->text()) {
+            if (HexDigitValue(c) >= 0)
+                digits += c.toUpper();
+        }
+        if (!digits.isEmpty())
+            meMac->insert(digits);
+        drop = true;
+        return;
+    }
+    const auto typed = TypedCharacter(key);
+    if (!typed)
+        return;
+    drop = true;
+    if (HexDigitValue(*typed) >= 0)
+        meMac->insert(typed->toUpper());
+}
+
+void TformLAN::meRIPChange(TMaskEdit* field) {
+    // An octet being typed gets the rule once it is finished, so "300" typed shows 255, not 200.
+    if (field->isModified() && InsideOctet(field->cursorPosition()))
+        return;
+    ApplyAddressRule(field);
+}
+
+void TformLAN::mePortChange() {
+    const QString text = mePort->EditText();
+    const QString normal = PortRule(text).value_or(mePort->toolTip());
+    if (normal == text)
+        return;
+    const int cursor = mePort->cursorPosition();
+    mePort->SetEditText(normal);
+    mePort->setCursorPosition(cursor);
+}
+
+void TformLAN::meMacChange() {
+    const QString text = meMac->EditText();
+    const QString normal = MacRule(text).value_or(meMac->toolTip());
+    if (normal == text)
+        return;
+    const int cursor = meMac->cursorPosition();
+    meMac->SetEditText(normal);
+    meMac->setCursorPosition(cursor);
+}
+
+void TformLAN::DhcpRule() {
+    const bool fixedAddress = !rb1->isChecked();
+    for (QWidget* control : std::initializer_list<QWidget*>{meMIP, meMASK, meGAT, lbMIP, lbMASK, lbGAT})
+        control->setEnabled(fixedAddress);
+    SetRadioSelected(rb2, fixedAddress);
+}
+
+// ---- Panel routines ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kReadError = QStringLiteral("Ошибка при чтении настроек связи!");
+const QString kWriteError = QStringLiteral("Ошибка при записи настроек связи!");
+
+// Reads one field whose value is decoded; false when the read is to end.
+bool ReadDecodedField(TDevOrvel& device, const QString& command, QWidget* field, QWidget* label,
+                      TDecodedField (*decode)(const QString&)) {
+    if (device.Aborted.load())
+        return false;
+    QString reply;
+    device.QueryField(command, label, reply);
+    if (reply.isEmpty())
+        return true;
+    const TDecodedField decoded = decode(reply);
+    switch (decoded.result) {
+    case TNetDecode::Ok:
+        device.Queue().PostControl(field, decoded.text);
+        return true;
+    case TNetDecode::NoFit:
+        device.Queue().PostColor(label, kStatusRed);
+        return true;
+    case TNetDecode::NotHexadecimal:
+        break;
+    }
+    device.Queue().PostColor(label, kStatusRed);
+    device.Log(kReadError);
+    return false;
+}
+
+// What the write takes from the page, read at once on the main thread.
+struct TNetworkFields {
+    QString password, serverAddress, port, mac, panelAddress, subnetMask, gateway;
+    TServiceBits services;
+};
+
+} // namespace
+
+void ReadNetworkSettings(TDevOrvel& device, TformLAN& page) {
+    if (device.Aborted.load())
+        return;
+    TOutArray& queue = device.Queue();
+    QString reply;
+    device.QueryField(QStringLiteral("+ps"), page.lbPswd, reply);
+    if (!reply.isEmpty())
+        queue.PostControl(page.etPswd, reply);
+    if (!ReadDecodedField(device, QStringLiteral("+rip"), page.meRIP, page.lbRIP, DecodeAddress) ||
+        !ReadDecodedField(device, QStringLiteral("+prt"), page.mePort, page.lbPort, DecodePort) ||
+        !ReadDecodedField(device, QStringLiteral("+mac"), page.meMac, page.lbMac, DecodeMac) ||
+        !ReadDecodedField(device, QStringLiteral("+mip"), page.meMIP, page.lbMIP, DecodeAddress) ||
+        !ReadDecodedField(device, QStringLiteral("+msk"), page.meMASK, page.lbMASK, DecodeAddress) ||
+        !ReadDecodedField(device, QStringLiteral("+gat"), page.meGAT, page.lbGAT, DecodeAddress))
+        return;
+    if (device.Aborted.load() || !device.RequestQuiet(QStringLiteral("+s"), reply))
+        return;
+    const TDecodedServices services = DecodeServices(reply);
+    if (services.result == TNetDecode::NotHexadecimal) {
+        device.Log(kReadError);
+        return;
+    }
+    if (services.result != TNetDecode::Ok)
+        return; // above 15: nothing the page knows
+    queue.PostChecked(page.cbICMP, services.bits.icmp);
+    queue.PostControl(services.bits.dhcp ? static_cast<QWidget*>(page.rb1) : page.rb2,
+                      QStringLiteral("true"));
+    queue.PostChecked(page.cbWEB, services.bits.web);
+    queue.PostChecked(page.cbLAN, services.bits.trafficSaving);
+}
+
+void WriteNetworkSettings(TDevOrvel& device, TformLAN& page) {
+    if (device.Aborted.load())
+        return;
+    TOutArray& queue = device.Queue();
+    TNetworkFields fields;
+    device.Synchronize([&] {
+        fields.password = FieldText(page.etPswd);
+        fields.serverAddress = FieldText(page.meRIP);
+        fields.port = FieldText(page.mePort);
+        fields.mac = FieldText(page.meMac);
+        fields.panelAddress = FieldText(page.meMIP);
+        fields.subnetMask = FieldText(page.meMASK);
+        fields.gateway = FieldText(page.meGAT);
+        fields.services.icmp = page.cbICMP->isChecked();
+        fields.services.dhcp = page.rb1->isChecked();
+        fields.services.web = page.cbWEB->isChecked();
+        fields.services.trafficSaving = page.cbLAN->isChecked();
+    });
+    // A field that holds no value for its command: its label red, and the write ends.
+    const auto failed = [&](QWidget* label) {
+        queue.PostColor(label, kStatusRed);
+        device.Log(kWriteError);
+    };
+
+    QString reply;
+    device.QueryField(QStringLiteral("+ps=") + fields.password, page.lbPswd, reply);
+    if (device.Aborted.load())
+        return;
+
+    const auto server = EncodeAddress(fields.serverAddress);
+    if (!server)
+        return failed(page.lbRIP);
+    queue.PostColor(page.lbRIP, QColor());
+    const TTimings& timings = device.Timings();
+    const bool confirmed =
+        device.Request(QStringLiteral("+rip=") + *server, reply, timings.serverAddressDelayMs, true,
+                       QStringLiteral("OK"), timings.serverAddressTimeoutMs, timings.requestAttempts);
+    queue.PostColor(page.lbRIP, confirmed ? kStatusBlue : kStatusRed);
+    if (device.Aborted.load())
+        return; // an error reply ends the write
+
+    const auto port = EncodePort(fields.port);
+    if (!port)
+        return failed(page.lbPort);
+    device.QueryField(QStringLiteral("+prt=") + *port, page.lbPort, reply);
+    if (device.Aborted.load())
+        return;
+
+    const auto mac = EncodeMac(fields.mac);
+    if (!mac)
+        return failed(page.lbMac);
+    device.QueryField(QStringLiteral("+mac=") + *mac, page.lbMac, reply);
+
+    const struct {
+        const char* command;
+        const QString& text;
+        QLabel* label;
+    } addresses[] = {{"+mip=", fields.panelAddress, page.lbMIP},
+                     {"+msk=", fields.subnetMask, page.lbMASK},
+                     {"+gat=", fields.gateway, page.lbGAT}};
+    for (const auto& address : addresses) {
+        if (device.Aborted.load())
+            return;
+        const auto digits = EncodeAddress(address.text);
+        if (!digits)
+            return failed(address.label);
+        device.QueryField(QLatin1String(address.command) + *digits, address.label, reply);
+    }
+    if (device.Aborted.load())
+        return;
+    device.RequestQuiet(QStringLiteral("+s=") + EncodeServices(fields.services), reply);
+}

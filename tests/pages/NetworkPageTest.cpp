@@ -1,0 +1,489 @@
+#include "pages/f_LAN.h"
+#include "shell/SettingsFile.h"
+#include "support/WindowFixture.h"
+#include "text/IniFile.h"
+#include "ui_queue/StatusColour.h"
+#include "widgets/FieldAccess.h"
+#include "widgets/MaskEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+// ---- Conversions ------------------------------------------------------------------------------
+
+TEST(NetworkValues, AddressPortAndMacFromThePanel) {
+    using D = TNetDecode;
+    struct Case {
+        TDecodedField (*decode)(const QString&);
+        const char* value;
+        D result;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{DecodeAddress, "C0A8010A", D::Ok, "192 . 168 . 001 . 010"},
+             Case{DecodeAddress, "0A8010A", D::Ok, "000 . 168 . 001 . 010"},  // one digit short
+             Case{DecodeAddress, "c0a8 10a", D::Ok, "192 . 168 . 001 . 010"}, // a blank is a zero
+             Case{DecodeAddress, "FFFFFFFF", D::Ok, "255 . 255 . 255 . 255"},
+             Case{DecodeAddress, "123", D::NoFit, ""},
+             Case{DecodeAddress, "C0A8010A0", D::NoFit, ""},
+             Case{DecodeAddress, "C0A8010G", D::NotHexadecimal, ""},
+             Case{DecodePort, "1F90", D::Ok, "08080"},
+             Case{DecodePort, "50", D::Ok, "00080"},
+             Case{DecodePort, " FFFF ", D::Ok, "65535"},
+             Case{DecodePort, "0000FFFF", D::Ok, "65535"},
+             Case{DecodePort, "10000", D::NoFit, ""}, // more than the panel's four digits hold
+             Case{DecodePort, "1F9X", D::NotHexadecimal, ""},
+             Case{DecodePort, "", D::NotHexadecimal, ""},
+             Case{DecodeMac, "00A1B2C3D4E5", D::Ok, "00:A1:B2:C3:D4:E5"},
+             Case{DecodeMac, "a1b2c3d4e5f", D::Ok, "0A:1B:2C:3D:4E:5F"},
+             Case{DecodeMac, "00A1 2C3D4E5", D::Ok, "00:A1:02:C3:D4:E5"},
+             Case{DecodeMac, "00A1B2C3D4", D::NoFit, ""},
+             Case{DecodeMac, "00A1B2C3D4EG", D::NoFit, ""}, // shown nowhere, written back nowhere
+         }) {
+        const TDecodedField decoded = c.decode(c.value);
+        EXPECT_EQ(decoded.result, c.result) << c.value;
+        EXPECT_EQ(decoded.text, c.shown) << c.value;
+    }
+}
+
+TEST(NetworkValues, FieldsAsTheirWriteCommandsCarryThem) {
+    struct Case {
+        std::optional<QString> (*encode)(const QString&);
+        const char* shown;
+        const char* sent; // nullptr: no value
+    };
+    for (const Case& c : {
+             Case{EncodeAddress, "192 . 168 . 001 . 010", "C0A8010A"},
+             Case{EncodeAddress, "255 . 255 . 255 . 000", "FFFFFF00"},
+             Case{EncodeAddress, "256 . 168 . 001 . 010", nullptr},
+             Case{EncodeAddress, "1 2 . 168 . 001 . 010", nullptr},
+             Case{EncodeAddress, "192 . 168 . 001", nullptr},
+             Case{EncodePort, "08080", "1F90"},
+             Case{EncodePort, "00080", "0050"},
+             Case{EncodePort, "65535", "FFFF"},
+             Case{EncodePort, "00000", "0000"},
+             Case{EncodePort, "65536", nullptr},
+             Case{EncodePort, "", nullptr},
+             Case{EncodeMac, "00:a1:B2:C3:D4:E5", "00A1B2C3D4E5"},
+             Case{EncodeMac, "00:A1:B2:C3:D4:G5", nullptr},
+             Case{EncodeMac, "00:A1:B2:C3:D4", nullptr},
+         }) {
+        const auto sent = c.encode(c.shown);
+        if (c.sent)
+            EXPECT_EQ(sent, QString(c.sent)) << c.shown;
+        else
+            EXPECT_FALSE(sent) << c.shown;
+    }
+}
+
+TEST(NetworkValues, ServiceBitsBothWays) {
+    struct Case {
+        const char* value;
+        TServiceBits bits;
+    };
+    // ICMP, DHCP, WEB, traffic saving; bit 3 is set when saving is off.
+    for (const Case& c : {
+             Case{"7", {true, true, true, true}},
+             Case{"8", {false, false, false, false}},
+             Case{"A", {false, true, false, false}}, // the factory state
+             Case{"F", {true, true, true, false}},
+             Case{"0", {false, false, false, true}},
+             Case{"5", {true, false, true, true}},
+         }) {
+        const TDecodedServices decoded = DecodeServices(c.value);
+        EXPECT_EQ(decoded.result, TNetDecode::Ok) << c.value;
+        EXPECT_EQ(decoded.bits, c.bits) << c.value;
+        EXPECT_EQ(EncodeServices(c.bits), c.value);
+    }
+    EXPECT_EQ(DecodeServices("a").bits, (TServiceBits{false, true, false, false}));
+    EXPECT_EQ(DecodeServices("10").result, TNetDecode::NoFit); // 16: changes nothing
+    EXPECT_EQ(DecodeServices("G").result, TNetDecode::NotHexadecimal);
+    EXPECT_EQ(DecodeServices("").result, TNetDecode::NotHexadecimal);
+}
+
+TEST(NetworkRules, OctetsClampAndBlanksBecomeZeros) {
+    struct Case {
+        std::optional<QString> (*rule)(const QString&);
+        const char* text;
+        const char* shown; // nullptr: the factory default
+    };
+    for (const Case& c : {
+             Case{AddressRule, "300 . 1   . 25  .    ", "255 . 100 . 250 . 000"},
+             Case{AddressRule, "999 . 256 . 255 . 000", "255 . 255 . 255 . 000"},
+             Case{AddressRule, "  1 .  2  . 0 1 . 1 1", "001 . 020 . 001 . 101"},
+             Case{AddressRule, "192 . 168 . 001", nullptr},
+             Case{PortRule, "  15 ", "00015"},
+             Case{PortRule, "0080 ", "00080"}, // a four-digit port of an older settings file
+             Case{PortRule, "8 80 ", "08080"},
+             Case{PortRule, "     ", "00000"},
+             Case{PortRule, "65535", "65535"},
+             Case{PortRule, "99999", nullptr},
+             Case{MacRule, "a :bC:  :F0:12:34", "A0:BC:00:F0:12:34"},
+             Case{MacRule, "G1:BC:DE:F0:12:34", "01:BC:DE:F0:12:34"},
+             Case{MacRule, "AB:CD", nullptr},
+         }) {
+        const auto shown = c.rule(c.text);
+        if (c.shown)
+            EXPECT_EQ(shown, QString(c.shown)) << c.text;
+        else
+            EXPECT_FALSE(shown) << c.text;
+    }
+}
+
+// ---- The page's rules -------------------------------------------------------------------------
+
+namespace {
+
+// Types the characters one key at a time, Cyrillic ones included.
+void Type(QWidget* field, const QString& keys) {
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
+TEST(NetworkPageRules, FactoryDefaultsAndDhcpRule) {
+    TformLAN page;
+    EXPECT_EQ(page.etPswd->text(), "WispWisp");
+    EXPECT_EQ(page.meRIP->EditText(), "000 . 000 . 000 . 000");
+    EXPECT_EQ(page.mePort->EditText(), "00000");
+    EXPECT_EQ(page.meMASK->EditText(), "255 . 255 . 255 . 000");
+    EXPECT_EQ(page.meMac->EditText(), "FF:FF:FF:FF:FF:FF");
+    EXPECT_TRUE(page.cbLAN->isHidden());
+    EXPECT_FALSE(page.cbICMP->isChecked());
+
+    const std::vector<QWidget*> fixedAddress{page.meMIP, page.meMASK, page.meGAT,
+                                             page.lbMIP, page.lbMASK, page.lbGAT};
+    const auto enabled = [&](bool expected) {
+        for (QWidget* control : fixedAddress)
+            EXPECT_EQ(control->isEnabled(), expected) << control->objectName().toStdString();
+    };
+    EXPECT_TRUE(page.rb1->isChecked());
+    EXPECT_FALSE(page.rb2->isChecked());
+    enabled(false);
+    page.rb2->click();
+    EXPECT_FALSE(page.rb1->isChecked());
+    enabled(true);
+    page.rb1->click();
+    EXPECT_FALSE(page.rb2->isChecked());
+    enabled(false);
+}
+
+TEST(NetworkPageRules, TypingAnAddress) {
+    TformLAN page;
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    // Typed from the start of the field over what it shows; an octet gets the rule once finished.
+    for (const Case& c : {Case{"192168001010", "192 . 168 . 001 . 010"}, Case{"300", "255 . 000 . 000 . 000"},
+                          Case{"25612", "255 . 120 . 000 . 000"}, Case{"1x9.2", "190 . 200 . 000 . 000"}}) {
+        page.meRIP->SetEditText("000 . 000 . 000 . 000");
+        page.meRIP->setCursorPosition(0);
+        Type(page.meRIP, c.typed);
+        QTest::keyClick(page.meRIP, Qt::Key_End); // leaving an unfinished octet finishes it
+        EXPECT_EQ(page.meRIP->EditText(), c.shown) << c.typed;
+    }
+    // A write or a settings file takes an octet still being typed as the rule makes it.
+    page.meRIP->setCursorPosition(18);
+    Type(page.meRIP, "7");
+    EXPECT_EQ(page.meRIP->EditText(), "190 . 200 . 000 . 700");
+    page.FinishTypedEntries();
+    EXPECT_EQ(page.meRIP->EditText(), "190 . 200 . 000 . 255");
+    // Backspace empties a digit, which the rule shows as "0".
+    page.meRIP->setCursorPosition(7);
+    QTest::keyClick(page.meRIP, Qt::Key_Backspace);
+    EXPECT_EQ(page.meRIP->EditText(), "190 . 000 . 000 . 255");
+}
+
+TEST(NetworkPageRules, TypingPortMacAndPassword) {
+    TformLAN page;
+    struct Case {
+        QWidget* field;
+        const char* start;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{page.mePort, "00000", "8080", "08080"},
+             Case{page.mePort, "00000", "65535", "65535"},
+             Case{page.mePort, "08080", "9", "08080"}, // 80809 is no port: refused
+             Case{page.mePort, "06553", "6", "06553"},
+             Case{page.meMac, "FF:FF:FF:FF:FF:FF", "0a1-Gb2", "0A:1B:2F:FF:FF:FF"},
+             Case{page.etPswd, "", "Ab1-я_ Z9", "Ab1Z9"},
+             Case{page.etPswd, "", "abcdefghijkl", "abcdefghij"},
+         }) {
+        SetFieldText(c.field, c.start);
+        if (auto* line = qobject_cast<QLineEdit*>(c.field))
+            line->setCursorPosition(0);
+        Type(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(FieldText(c.field), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    // Backspace takes the port's last digit; selecting all and typing starts a new number.
+    page.mePort->SetEditText("08080");
+    QTest::keyClick(page.mePort, Qt::Key_Backspace);
+    EXPECT_EQ(page.mePort->EditText(), "00808");
+    page.mePort->selectAll();
+    Type(page.mePort, "21");
+    EXPECT_EQ(page.mePort->EditText(), "00021");
+
+    // A paste keeps to the typing rules.
+    page.meMac->SetEditText("FF:FF:FF:FF:FF:FF");
+    page.meMac->setCursorPosition(0);
+    QGuiApplication::clipboard()->setText("00-1a-zz-2B");
+    QTest::keyClick(page.meMac, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.meMac->EditText(), "00:1A:2B:FF:FF:FF");
+    page.etPswd->setText("Wisp");
+    page.etPswd->selectAll();
+    QGuiApplication::clipboard()->setText("pass word");
+    QTest::keyClick(page.etPswd, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.etPswd->text(), "Wisp");
+}
+
+// ---- Against the simulated panel --------------------------------------------------------------
+
+namespace {
+
+class NetworkPage : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        page = form->PageAs<TformLAN>(TPageId::LAN);
+        ASSERT_NE(page, nullptr);
+        form->ShowPage(page);
+        ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    }
+    void Read() {
+        mark = Commands().size();
+        form->tbtnReadClick();
+        WaitForIdle();
+    }
+    void Write() {
+        mark = Commands().size();
+        form->tbtnWriteClick();
+        WaitForIdle();
+    }
+    // Lines the panel heard since the last read or write began.
+    std::vector<std::string> Sent() const {
+        const auto lines = Commands();
+        return {lines.begin() + std::ptrdiff_t(std::min(mark, lines.size())), lines.end()};
+    }
+    std::string State(std::string sim::PanelState::*field) {
+        return panel->WithState([&](const sim::PanelState& s) { return s.*field; });
+    }
+    std::vector<QLabel*> Labels() const {
+        return {page->lbPswd, page->lbRIP, page->lbPort, page->lbMac, page->lbMIP, page->lbMASK, page->lbGAT};
+    }
+    TformLAN* page = nullptr;
+    size_t mark = 0;
+};
+
+} // namespace
+
+TEST_F(NetworkPage, ReadShowsWhatThePanelHolds) {
+    panel->WithState([](sim::PanelState& s) {
+        s.networkPassword = "Secret42";
+        s.serverAddress = "C0A8010A";
+        s.serverPort = "1F90";
+        s.macAddress = "00a1b2c3d4e5";
+        s.panelAddress = "0A000002";
+        s.subnetMask = "FFFF0000";
+        s.gateway = "0A000001";
+        s.services = "5"; // ICMP, WEB, static address, traffic saving on
+    });
+    Read();
+    EXPECT_EQ(page->etPswd->text(), "Secret42");
+    EXPECT_EQ(page->meRIP->EditText(), "192 . 168 . 001 . 010");
+    EXPECT_EQ(page->mePort->EditText(), "08080");
+    EXPECT_EQ(page->meMac->EditText(), "00:A1:B2:C3:D4:E5");
+    EXPECT_EQ(page->meMIP->EditText(), "010 . 000 . 000 . 002");
+    EXPECT_EQ(page->meMASK->EditText(), "255 . 255 . 000 . 000");
+    EXPECT_EQ(page->meGAT->EditText(), "010 . 000 . 000 . 001");
+    EXPECT_TRUE(page->cbICMP->isChecked());
+    EXPECT_TRUE(page->cbWEB->isChecked());
+    EXPECT_TRUE(page->cbLAN->isChecked());
+    EXPECT_TRUE(page->rb2->isChecked());
+    EXPECT_TRUE(page->meMIP->isEnabled());
+    for (QLabel* label : Labels())
+        EXPECT_EQ(StatusColour(label), kStatusBlue) << label->objectName().toStdString();
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"+ps", "+rip", "+prt", "+mac", "+mip", "+msk", "+gat", "+s"}));
+}
+
+// Before the page is read alone it shows its factory defaults: a field the panel does not answer
+// for keeps the default, one whose value does not fit keeps it too and its label turns red.
+TEST_F(NetworkPage, ValuesThatDoNotFitLeaveTheDefaultAndTurnTheLabelRed) {
+    panel->WithState([](sim::PanelState& s) {
+        s.serverAddress = "123";
+        s.panelAddress = "0A80102"; // one digit short: a zero in front
+        s.serverPort = "50";
+        s.services = "10";
+    });
+    panel->SetFault("+mac", sim::Fault::Error);
+    page->meRIP->SetEditText("010 . 010 . 010 . 010");
+    page->meMac->SetEditText("12:34:56:78:9A:BC");
+    page->cbICMP->setChecked(true);
+    page->rb2->click();
+    Read();
+    EXPECT_EQ(page->meRIP->EditText(), "000 . 000 . 000 . 000");
+    EXPECT_EQ(StatusColour(page->lbRIP), kStatusRed);
+    EXPECT_EQ(page->meMac->EditText(), "FF:FF:FF:FF:FF:FF");
+    EXPECT_EQ(StatusColour(page->lbMac), kStatusRed);
+    EXPECT_EQ(page->meMIP->EditText(), "000 . 168 . 001 . 002");
+    EXPECT_EQ(page->mePort->EditText(), "00080");
+    EXPECT_EQ(StatusColour(page->lbGAT), kStatusBlue);
+    // "+s" 10 is above 15: the service fields keep the defaults the clear gave them.
+    EXPECT_FALSE(page->cbICMP->isChecked());
+    EXPECT_TRUE(page->rb1->isChecked());
+    EXPECT_FALSE(page->meMIP->isEnabled());
+    EXPECT_FALSE(form->Memo1->toPlainText().contains("Ошибка при чтении настроек связи!"));
+}
+
+TEST_F(NetworkPage, ValueThatIsNotHexadecimalEndsTheRead) {
+    panel->WithState([](sim::PanelState& s) {
+        s.serverPort = "1F90";
+        s.panelAddress = "0A00000X";
+    });
+    Read();
+    EXPECT_EQ(page->mePort->EditText(), "08080"); // read before stays
+    EXPECT_EQ(StatusColour(page->lbMIP), kStatusRed);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Ошибка при чтении настроек связи!"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"+ps", "+rip", "+prt", "+mac", "+mip"}));
+}
+
+TEST_F(NetworkPage, WriteSendsTheFieldsAndThePanelKeepsThem) {
+    page->etPswd->setText("Abc123");
+    page->meRIP->SetEditText("192 . 168 . 001 . 010");
+    page->mePort->SetEditText("08080");
+    page->meMac->SetEditText("00:A1:B2:C3:D4:E5");
+    page->rb2->click();
+    page->meMIP->SetEditText("010 . 000 . 000 . 002");
+    page->meMASK->SetEditText("255 . 255 . 000 . 000");
+    page->meGAT->SetEditText("010 . 000 . 000 . 001");
+    // The last octet of the server address is still being typed: the write takes it as the rule
+    // makes it.
+    page->meRIP->setCursorPosition(18);
+    QTest::keyClicks(page->meRIP, "7");
+    Write();
+    EXPECT_EQ(page->meRIP->EditText(), "192 . 168 . 001 . 255");
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"+ps=Abc123", "+rip=C0A801FF", "+prt=1F90", "+mac=00A1B2C3D4E5",
+                                        "+mip=0A000002", "+msk=FFFF0000", "+gat=0A000001", "+s=8"}));
+    EXPECT_EQ(State(&sim::PanelState::networkPassword), "Abc123");
+    EXPECT_EQ(State(&sim::PanelState::serverAddress), "C0A801FF");
+    EXPECT_EQ(State(&sim::PanelState::serverPort), "1F90");
+    EXPECT_EQ(State(&sim::PanelState::macAddress), "00A1B2C3D4E5");
+    EXPECT_EQ(State(&sim::PanelState::panelAddress), "0A000002");
+    EXPECT_EQ(State(&sim::PanelState::subnetMask), "FFFF0000");
+    EXPECT_EQ(State(&sim::PanelState::gateway), "0A000001");
+    EXPECT_EQ(State(&sim::PanelState::services), "8"); // all cleared, static address
+    for (QLabel* label : Labels())
+        EXPECT_EQ(StatusColour(label), kStatusBlue) << label->objectName().toStdString();
+
+    // All four options set.
+    page->cbICMP->click();
+    page->cbWEB->click();
+    page->cbLAN->setChecked(true);
+    page->rb1->click();
+    page->mePort->SetEditText("65535");
+    Write();
+    EXPECT_EQ(State(&sim::PanelState::services), "7");
+    EXPECT_EQ(State(&sim::PanelState::serverPort), "FFFF");
+}
+
+TEST_F(NetworkPage, ErrorReplyToTheServerAddressEndsTheWrite) {
+    panel->SetFault("+rip=", sim::Fault::Error);
+    Write();
+    EXPECT_EQ(StatusColour(page->lbRIP), kStatusRed);
+    EXPECT_EQ(StatusColour(page->lbPswd), kStatusBlue);
+    // Three attempts, nothing after them.
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"+ps=WispWisp", "+rip=00000000", "+rip=00000000", "+rip=00000000"}));
+}
+
+TEST_F(NetworkPage, ReadAllAndWriteAllTakeEachNetworkCommandOnce) {
+    page->mePort->SetEditText("00080");
+    for (bool write : {true, false}) {
+        if (!write)
+            panel->WithState([](sim::PanelState& s) { s.serverPort = "1F90"; });
+        ModalScript script;
+        script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                    [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+        mark = Commands().size();
+        if (write)
+            form->tbtnWriteAllClick();
+        else
+            form->tbtnReadAllClick();
+        WaitForIdle();
+        EXPECT_TRUE(WaitUntil([&] { return script.Finished(); }));
+        std::vector<std::string> names;
+        for (const std::string& line : Sent())
+            names.push_back(line.substr(0, line.find('=')));
+        for (const char* name : {"+ps", "+rip", "+prt", "+mac", "+mip", "+msk", "+gat", "+s"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name << " " << write;
+    }
+    EXPECT_EQ(page->mePort->EditText(), "08080");
+}
+
+TEST_F(NetworkPage, SettingsFileKeepsThePage) {
+    page->etPswd->setText("Pass1");
+    page->meRIP->SetEditText("192 . 168 . 001 . 010");
+    page->mePort->SetEditText("00443");
+    page->meMac->SetEditText("00:A1:B2:C3:D4:E5");
+    page->cbWEB->click();
+    page->cbLAN->setChecked(true);
+    page->rb2->click();
+    page->meGAT->SetEditText("010 . 000 . 000 . 001");
+    const QString path = dir.filePath("network.ini");
+    ASSERT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
+
+    page->RestoreDefaults();
+    EXPECT_TRUE(page->rb1->isChecked());
+    ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
+    EXPECT_EQ(page->etPswd->text(), "Pass1");
+    EXPECT_EQ(page->meRIP->EditText(), "192 . 168 . 001 . 010");
+    EXPECT_EQ(page->mePort->EditText(), "00443");
+    EXPECT_EQ(page->meMac->EditText(), "00:A1:B2:C3:D4:E5");
+    EXPECT_TRUE(page->cbWEB->isChecked());
+    EXPECT_TRUE(page->cbLAN->isChecked());
+    EXPECT_FALSE(page->cbICMP->isChecked());
+    EXPECT_TRUE(page->rb2->isChecked());
+    EXPECT_TRUE(page->meGAT->isEnabled()); // the DHCP rule ran after the load
+    EXPECT_EQ(page->meGAT->EditText(), "010 . 000 . 000 . 001");
+
+    // Values with blanks (the file trims those at the ends): each character lands in its own
+    // position and the rules make the blanks zeros.
+    TIniFile ini;
+    ASSERT_EQ(ini.Open(path), "");
+    ini.WriteString("formLAN", "meMac", " B:CD:EF:01:23:45");
+    ini.WriteString("formLAN", "mePort", "1 443");
+    ini.WriteString("formLAN", "rb1", "1");
+    ini.WriteString("formLAN", "rb2", "0");
+    ASSERT_EQ(ini.Save(), "");
+    ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
+    EXPECT_EQ(page->meMac->EditText(), "0B:CD:EF:01:23:45");
+    EXPECT_EQ(page->mePort->EditText(), "10443");
+    EXPECT_TRUE(page->rb1->isChecked());
+    EXPECT_FALSE(page->meGAT->isEnabled());
+
+    // What was loaded is what is written.
+    Write();
+    EXPECT_EQ(State(&sim::PanelState::macAddress), "0BCDEF012345");
+    EXPECT_EQ(State(&sim::PanelState::serverPort), "28CB");
+    EXPECT_EQ(State(&sim::PanelState::services), "6"); // DHCP and WEB, traffic saving on
+}
