@@ -458,8 +458,8 @@ const QString kReadError = QStringLiteral("Ошибка при чтении на
 const QString kWriteError = QStringLiteral("Ошибка при записи настроек связи!");
 
 // Reads one field whose value is decoded; false when the read is to end.
-bool ReadDecodedField(TDevOrvel& device, const QString& command, QWidget* field, QWidget* label,
-                      TDecodedField (*decode)(const QString&)) {
+bool ReadDecodedField(TDevOrvel& device, TUnreadFields& unread, const QString& command, QWidget* field,
+                      QWidget* label, TDecodedField (*decode)(const QString&)) {
     if (device.Aborted.load())
         return false;
     QString reply;
@@ -470,6 +470,7 @@ bool ReadDecodedField(TDevOrvel& device, const QString& command, QWidget* field,
     switch (decoded.result) {
     case TNetDecode::Ok:
         device.Queue().PostControl(field, decoded.text);
+        unread.Read(field);
         return true;
     case TNetDecode::NoFit:
         device.Queue().PostColor(label, kStatusRed);
@@ -494,16 +495,23 @@ void ReadNetworkSettings(TDevOrvel& device, TformLAN& page) {
     if (device.Aborted.load())
         return;
     TOutArray& queue = device.Queue();
+    // A field the panel gives no value for keeps the one it had before the read cleared it, so a
+    // write after a failed read does not send the factory default in its place.
+    TUnreadFields unread(queue, page,
+                         {page.etPswd, page.meRIP, page.mePort, page.meMac, page.meMIP, page.meMASK,
+                          page.meGAT, page.cbICMP, page.rb1, page.rb2, page.cbWEB, page.cbLAN});
     QString reply;
     device.QueryField(QStringLiteral("+ps"), page.lbPswd, reply);
-    if (!reply.isEmpty())
+    if (!reply.isEmpty()) {
         queue.PostControl(page.etPswd, reply);
-    if (!ReadDecodedField(device, QStringLiteral("+rip"), page.meRIP, page.lbRIP, DecodeAddress) ||
-        !ReadDecodedField(device, QStringLiteral("+prt"), page.mePort, page.lbPort, DecodePort) ||
-        !ReadDecodedField(device, QStringLiteral("+mac"), page.meMac, page.lbMac, DecodeMac) ||
-        !ReadDecodedField(device, QStringLiteral("+mip"), page.meMIP, page.lbMIP, DecodeAddress) ||
-        !ReadDecodedField(device, QStringLiteral("+msk"), page.meMASK, page.lbMASK, DecodeAddress) ||
-        !ReadDecodedField(device, QStringLiteral("+gat"), page.meGAT, page.lbGAT, DecodeAddress))
+        unread.Read(page.etPswd);
+    }
+    if (!ReadDecodedField(device, unread, QStringLiteral("+rip"), page.meRIP, page.lbRIP, DecodeAddress) ||
+        !ReadDecodedField(device, unread, QStringLiteral("+prt"), page.mePort, page.lbPort, DecodePort) ||
+        !ReadDecodedField(device, unread, QStringLiteral("+mac"), page.meMac, page.lbMac, DecodeMac) ||
+        !ReadDecodedField(device, unread, QStringLiteral("+mip"), page.meMIP, page.lbMIP, DecodeAddress) ||
+        !ReadDecodedField(device, unread, QStringLiteral("+msk"), page.meMASK, page.lbMASK, DecodeAddress) ||
+        !ReadDecodedField(device, unread, QStringLiteral("+gat"), page.meGAT, page.lbGAT, DecodeAddress))
         return;
     if (device.Aborted.load() || !device.RequestQuiet(QStringLiteral("+s"), reply))
         return;
@@ -519,6 +527,10 @@ void ReadNetworkSettings(TDevOrvel& device, TformLAN& page) {
                       QStringLiteral("true"));
     queue.PostChecked(page.cbWEB, services.bits.web);
     queue.PostChecked(page.cbLAN, services.bits.trafficSaving);
+    for (QWidget* box : {static_cast<QWidget*>(page.cbICMP), static_cast<QWidget*>(page.rb1),
+                         static_cast<QWidget*>(page.rb2), static_cast<QWidget*>(page.cbWEB),
+                         static_cast<QWidget*>(page.cbLAN)})
+        unread.Read(box);
 }
 
 void WriteNetworkSettings(TDevOrvel& device, TformLAN& page) {

@@ -325,9 +325,9 @@ TEST_F(NetworkPage, ReadShowsWhatThePanelHolds) {
               (std::vector<std::string>{"+ps", "+rip", "+prt", "+mac", "+mip", "+msk", "+gat", "+s"}));
 }
 
-// Before the page is read alone it shows its factory defaults: a field the panel does not answer
-// for keeps the default, one whose value does not fit keeps it too and its label turns red.
-TEST_F(NetworkPage, ValuesThatDoNotFitLeaveTheDefaultAndTurnTheLabelRed) {
+// A field the panel does not answer for, or whose value does not fit, keeps what it showed before
+// the read (not the default the clear put there), and a value that does not fit turns its label red.
+TEST_F(NetworkPage, ValuesThatDoNotFitKeepTheFieldAndTurnTheLabelRed) {
     panel->WithState([](sim::PanelState& s) {
         s.serverAddress = "123";
         s.panelAddress = "0A80102"; // one digit short: a zero in front
@@ -340,17 +340,17 @@ TEST_F(NetworkPage, ValuesThatDoNotFitLeaveTheDefaultAndTurnTheLabelRed) {
     page->cbICMP->setChecked(true);
     page->rb2->click();
     Read();
-    EXPECT_EQ(page->meRIP->EditText(), "000 . 000 . 000 . 000");
+    EXPECT_EQ(page->meRIP->EditText(), "010 . 010 . 010 . 010");
     EXPECT_EQ(StatusColour(page->lbRIP), kStatusRed);
-    EXPECT_EQ(page->meMac->EditText(), "FF:FF:FF:FF:FF:FF");
+    EXPECT_EQ(page->meMac->EditText(), "12:34:56:78:9A:BC");
     EXPECT_EQ(StatusColour(page->lbMac), kStatusRed);
     EXPECT_EQ(page->meMIP->EditText(), "000 . 168 . 001 . 002");
     EXPECT_EQ(page->mePort->EditText(), "00080");
     EXPECT_EQ(StatusColour(page->lbGAT), kStatusBlue);
-    // "+s" 10 is above 15: the service fields keep the defaults the clear gave them.
-    EXPECT_FALSE(page->cbICMP->isChecked());
-    EXPECT_TRUE(page->rb1->isChecked());
-    EXPECT_FALSE(page->meMIP->isEnabled());
+    // "+s" 10 is above 15: the service fields keep what they showed.
+    EXPECT_TRUE(page->cbICMP->isChecked());
+    EXPECT_TRUE(page->rb2->isChecked());
+    EXPECT_TRUE(page->meMIP->isEnabled());
     EXPECT_FALSE(form->Memo1->toPlainText().contains("Ошибка при чтении настроек связи!"));
 }
 

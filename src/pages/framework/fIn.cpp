@@ -140,8 +140,10 @@ void TPageForm::RememberValuesBeforeRead() {
             m_beforeRead[control] = FieldText(control);
             break;
         case TFieldKind::CheckBox:
-            m_beforeRead[control] = static_cast<QCheckBox*>(control)->isChecked() ? QStringLiteral("true")
-                                                                                  : QStringLiteral("false");
+        case TFieldKind::RadioButton:
+            m_beforeRead[control] = static_cast<QAbstractButton*>(control)->isChecked()
+                                        ? QStringLiteral("true")
+                                        : QStringLiteral("false");
             break;
         case TFieldKind::ComboBox:
             m_beforeRead[control] = QString::number(static_cast<QComboBox*>(control)->currentIndex());

@@ -110,10 +110,10 @@ class TPageForm : public QWidget {
 
     void SetActions(TPageActions actions) { m_actions = std::move(actions); }
 
-    // The values of the edit boxes, masked edits, check boxes and combo boxes as they were before a
-    // read cleared them, as control record texts ("true"/"false" for a check box, the item index
-    // for a combo box), so a field the panel does not answer for gets its value back instead of
-    // losing it. The window remembers them for every page on the main thread just before it
+    // The values of the edit boxes, masked edits, check boxes, radio buttons and combo boxes as they
+    // were before a read cleared them, as control record texts ("true"/"false" for a check box or
+    // radio button, the item index for a combo box), so a field the panel does not answer for gets its value
+    // back instead of losing it. The window remembers them for every page on the main thread just before it
     // prepares the pages and hands over the read; the worker's page routines read them while the
     // commands are locked.
     void RememberValuesBeforeRead();
