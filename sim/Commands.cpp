@@ -1,5 +1,6 @@
 #include "sim/Commands.h"
 #include "sim/LiveScript.h"
+#include "sim/SystemEventCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -460,6 +461,7 @@ CommandTable DefaultCommands() {
     AddZoneCommands(table);
     AddCodeCommands(table);
     AddAdcCommands(table);
+    AddSystemEventCommands(table);
     return table;
 }
 
