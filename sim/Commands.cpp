@@ -2,6 +2,7 @@
 #include "sim/HistoryLog.h"
 #include "sim/LanCommands.h"
 #include "sim/LiveScript.h"
+#include "sim/SystemEventCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -457,6 +458,7 @@ CommandTable DefaultCommands() {
     AddAdcCommands(table);
     AddHistoryCommands(table);
     AddLanCommands(table);
+    AddSystemEventCommands(table);
     return table;
 }
 

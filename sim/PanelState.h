@@ -91,6 +91,21 @@ struct PanelState {
     std::string gateway = "00000000";
     std::string services = "A";
 
+    // System events ("+AN", "+AH", "+AM", "+AA", "+r", "+PO", "+WI")
+    struct SystemEvents {
+        int autotestCount = 0;                // 0..3
+        std::array<int, 3> autotestHours{};   // 0..23
+        std::array<int, 3> autotestMinutes{}; // 0..59
+        // What stands between the numbers of a "+AH" or "+AM" reply.
+        std::string timeSeparator = " ";
+        int extraAutotestHours = 0;      // 0..254
+        bool restartEvent = false;       // report its own restart
+        std::string mainsEvents = "000"; // as "+PO=" wrote it: the flag twice, then "0"
+        int mainsDelayMinutes = 15;      // 15..255
+        bool operator==(const SystemEvents&) const = default;
+    };
+    SystemEvents systemEvents;
+
     // Line behaviour
     bool echo = true;
 

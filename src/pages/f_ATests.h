@@ -2,23 +2,84 @@
 
 #include "pages/framework/fIn.h"
 
-#include <QLineEdit>
+#include <array>
+#include <optional>
 
-// An empty page until its fields are built: its row in the page table already puts it in the tree,
-// the settings-file orders and the walk of read-all and write-all, where it sends nothing yet.
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TDevOrvel;
+class TMaskEdit;
+
+inline constexpr int kAutotestCount = 3;
+using TAutotestTimes = std::array<int, kAutotestCount>;
+
+// The extra autotest period as its field shows it: a number above 254 becomes "254", a text that
+// is no number (also an empty one, or a negative number) becomes "0"; any other text stays.
+QString ClampAutotestPeriod(const QString& text);
+// The mains event delay: blanks count as zeros, a text that is no number as 0; shown with three
+// digits within 015..255.
+QString ClampMainsDelay(const QString& text);
+
+// The "+AN" value: the number of daily autotests, 0 to 3; none for anything else.
+std::optional<int> DecodeAutotestCount(const QString& value);
+// A "+AH" or "+AM" value: numbers parted by blanks, one per autotest. The first inUse of them are
+// taken, each below limit; a missing one reads as 0, and so does every autotest not in use. None
+// when a number in use is malformed or out of range.
+std::optional<TAutotestTimes> DecodeAutotestTimes(const QString& value, int inUse, int limit);
+// "+PO": the mains events are reported when the value's second character is "1".
+bool MainsEventsReported(const QString& value);
+
+// "Системные события": the daily autotests, the extra autotest, the restart and mains events and
+// the delay of the mains events. Its settings-file rule is its own; its defaults come from the
+// Hints, item indexes for the lists.
 class TformATests : public TPageForm {
     Q_OBJECT
   public:
-    explicit TformATests(QWidget* parent = nullptr) : TPageForm(QStringLiteral("formATests"), parent) {}
+    explicit TformATests(QWidget* parent = nullptr);
 
-    void PrepareForRead() override {
-        ApplyClearRule(*this);
-        RestoreDelayDefault();
-    }
+    // Before a read of the page alone: the clear rule, then the delay shows its factory default.
+    void PrepareForRead() override;
+    void PrepareForWrite() override;
+    void PrepareForWriteAll() override { FinishTypedEntries(); }
+    void SaveSettings(TIniFile& ini) override;
+    void LoadSettings(TIniFile& ini) override;
+    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 
-    // Before a read the mains event delay shows its factory default again.
-    void RestoreDelayDefault() {
-        if (auto* delay = Field<QLineEdit>(u"ewi"))
-            delay->setText(delay->toolTip());
-    }
+    // A delay typed but not yet confirmed gets its rule before the page is written.
+    void FinishTypedEntries();
+
+    QComboBox* ComboBox1 = nullptr;
+    std::array<QComboBox*, kAutotestCount> cbH{};
+    std::array<QComboBox*, kAutotestCount> cbM{};
+    QLineEdit* caa = nullptr;
+    QCheckBox* cbRstEvent = nullptr;
+    QCheckBox* cbVosst = nullptr;
+    TMaskEdit* ewi = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    std::array<QLabel*, kAutotestCount> lbH{};
+    std::array<QLabel*, kAutotestCount> lbM{};
+    QLabel* laa = nullptr;
+    QLabel* lRstEv = nullptr;
+    QLabel* lbEvents = nullptr;
+    QLabel* lwi = nullptr;
+
+  private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void caaChange();
+    void ewiChange();
+    // Only the autotests in use can be given a time.
+    void EnableAutotestRows();
+    // The fields the settings file holds, in their order there.
+    QList<QWidget*> StoredFields() const;
+
+    // Each autotest's row: its number, hour box and label, minute box and label.
+    std::array<std::array<QWidget*, 5>, kAutotestCount> m_autotestRows{};
 };
+
+// The page's panel routines, run on the worker.
+void ReadSystemEvents(TDevOrvel& device, TformATests& page);
+void WriteSystemEvents(TDevOrvel& device, TformATests& page);

@@ -125,7 +125,8 @@ class TDevOrvel : public TDevice {
     bool RequestLongWait(const QString& command, QString& reply, bool log = true);
     QString QueryField(const QString& command, QWidget* label, QString& reply);
     QString QueryFieldFlag(const QString& command, QWidget* label, QString& reply, bool& failed);
-    void ReadNumberField(QWidget* field, const QString& command, QWidget* label);
+    // True when the field was given the panel's value.
+    bool ReadNumberField(QWidget* field, const QString& command, QWidget* label);
     void WriteNumberField(QWidget* field, const QString& prefix, int digits, QWidget* label);
     bool RequestQuiet(const QString& command, QString& reply);
     bool Command(const QString& command);

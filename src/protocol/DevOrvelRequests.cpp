@@ -194,9 +194,9 @@ TExchange NumberFieldExchange(const TExchange& standard) {
 
 } // namespace
 
-void TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget* label) {
+bool TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget* label) {
     if (StopRequested())
-        return;
+        return false;
     m_queue.PostColor(label, QColor());
     const TExchangeResult result = Exchange(command, NumberFieldExchange(StandardRequest()));
     // A leading zero makes an empty value read as 0.
@@ -204,10 +204,11 @@ void TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget*
     const qulonglong value = (QLatin1Char('0') + result.value).toULongLong(&ok, 16);
     if (!result.ok || !ok) {
         m_queue.PostColor(label, kStatusRed);
-        return;
+        return false;
     }
     m_queue.PostControl(field, QString::number(value));
     m_queue.PostColor(label, kStatusBlue);
+    return true;
 }
 
 void TDevOrvel::WriteNumberField(QWidget* field, const QString& prefix, int digits, QWidget* label) {

@@ -130,9 +130,10 @@ TEST_F(ExchangeFixture, ReadNumberFieldConvertsHexToDecimal) {
           Case{"+AA\rXY\rOK\r", "keep", kStatusRed}, Case{"+AA\rERROR\rOK\r", "keep", kStatusRed}}) {
         field.setText("keep");
         auto panel = Script({c.reply});
-        device.ReadNumberField(&field, "+AA", &label);
+        const bool read = device.ReadNumberField(&field, "+AA", &label);
         panel.join();
         queue.DrainQueue();
+        EXPECT_EQ(read, c.label == kStatusBlue) << c.reply.constData();
         EXPECT_EQ(field.text(), c.field) << c.reply.constData();
         EXPECT_EQ(StatusColour(&label), c.label) << c.reply.constData();
     }
