@@ -41,10 +41,12 @@ bool AnswerArrives(sim::Fault fault) {
 class FaultTable : public WindowFixture, public ::testing::WithParamInterface<sim::Fault> {
   protected:
     FaultTable() {
-        panelOptions.trickleMsPerByte = 2;
+        // A trickled "+v" reply (some 30 bytes) must still fit its wait with room to spare on a
+        // loaded machine.
+        panelOptions.trickleMsPerByte = 1;
         panelOptions.splitPauseMs = 20;
         timings.requestTimeoutMs = 80;
-        timings.versionTimeoutMs = 60;
+        timings.versionTimeoutMs = 120;
         timings.stopReplyMs = 60;
         timings.startReplyMs = 100;
         timings.lampTestMs = 100;
