@@ -172,6 +172,8 @@ TformATests::TformATests(QWidget* parent) : TPageForm(QStringLiteral("formATests
     // clang-format off
     lwi = AddLabel(delaysLayout, QStringLiteral("lwi"), QStringLiteral("Если основное питание отсутствует более указанного времени, то формировать событие \"Исчезновение 220 V\"   \nЕсли основное питание восстановилось и сохранялось в течение указанного времени, то формировать событие \"Восстановление 220 V\""));
     // clang-format on
+    lwi->setWordWrap(true); // wraps in a narrow window instead of squeezing the page tree
+    lwi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     delaysLayout->addStretch();
     boxes->setColumnStretch(1, 1);
 
