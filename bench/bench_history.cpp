@@ -17,10 +17,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QPlainTextEdit>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -84,14 +86,19 @@ int main(int argc, char** argv) {
     form.ShowPage(page);
     page->btnStart->show();
 
+    QElapsedTimer clock;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer stallMeter;
-    QObject::connect(&stallMeter, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&stallMeter, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        longestGap = std::max(longestGap, gap);
+        if (gap > 40 && getenv("ORVEL_BENCH_STALLS"))
+            std::fprintf(stderr, "stall %lld ms at %.1f s, log %d lines\n", static_cast<long long>(gap),
+                         clock.nsecsElapsed() / 1e9, form.Memo1->blockCount());
+    });
     panelSent = 0;
     const long receivedBefore = long(panel.ReceivedBytes().size());
-    QElapsedTimer clock;
     clock.start();
     sinceTick.start();
     stallMeter.start(10);
