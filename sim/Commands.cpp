@@ -1,4 +1,5 @@
 #include "sim/Commands.h"
+#include "sim/BootLoader.h"
 #include "sim/HistoryLog.h"
 #include "sim/LiveScript.h"
 
@@ -341,6 +342,7 @@ void AddServiceCommands(CommandTable& table) {
     table.Add("rb", ReadOnly([](PanelState& s) {
                   s.loggedIn = false;
                   s.stopped = false;
+                  s.bootLoader.active = false;
                   ++s.rebootCount;
                   Reply reply = Reply::Ok();
                   reply.reboots = true;
@@ -455,6 +457,7 @@ CommandTable DefaultCommands() {
     AddCodeCommands(table);
     AddAdcCommands(table);
     AddHistoryCommands(table);
+    AddBootLoaderCommands(table);
     return table;
 }
 
