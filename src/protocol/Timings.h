@@ -42,4 +42,12 @@ struct TTimings {
     int codeCountDelayMs = 250;
     // After the user codes are written, before the next command.
     int codesWrittenPauseMs = 100;
+    // Firmware flashing: tries of "+BE", of each block's "+W" and of "+EE"; the wait while the panel
+    // programs itself, after a flash from a file and after one from the update dialog; the progress
+    // step during that wait; the pause before the error line of a flash from a file.
+    int flashTries = 3;
+    int fileFlashFinalWaitMs = 15000;
+    int updateFinalWaitMs = 45300;
+    int flashStepMs = 150;
+    int flashErrorPauseMs = 100;
 };
