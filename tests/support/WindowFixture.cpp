@@ -73,6 +73,13 @@ TTimings ShortTimings() {
     timings.reconnectAfterUpdateMs = 10;
     timings.codeCountDelayMs = 5;
     timings.codesWrittenPauseMs = 5;
+    timings.shortWaitMs = 200;
+    timings.midWaitMs = 250;
+    timings.longWaitMs = 250;
+    timings.fileFlashFinalWaitMs = 60;
+    timings.updateFinalWaitMs = 60;
+    timings.flashStepMs = 10;
+    timings.flashErrorPauseMs = 5;
     return timings;
 }
 
