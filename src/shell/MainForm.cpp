@@ -1,6 +1,8 @@
 #include "shell/MainForm.h"
 
+#include "firmware/UpdateFromFile.h"
 #include "firmware/fUpdateIns.h"
+#include "firmware/fUpdateInsertion.h"
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
 #include "pages/framework/fIn.h"
@@ -69,6 +71,7 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     CreateProtocol();
     m_splash = new TdlgSplash(this);
     m_updateDlg = new TformUpdateIns(this);
+    m_updateInsertion = new TformUpdateInsertion(this);
     CreatePages();
     m_connectDlg = new TdlgConnect(this);
     LinkProtocolToWindow();
@@ -317,6 +320,7 @@ void TForm1::BuildMenus() {
     entry(mnuWrite, mnuPanel, [this] { tbtnWrite->click(); });
     entry(mnuReadAll, mnuPanel, [this] { tbtnReadAll->click(); });
     entry(mnuWriteAll, mnuPanel, [this] { tbtnWriteAll->click(); });
+    entry(mnuUpdate, mnuPanel, [this] { mnuUpdateClick(); });
     entry(mnuSave, mnuSettings, [this] { mnuSaveClick(); });
     entry(mnuLoad, mnuSettings, [this] { mnuLoadClick(); });
     entry(N1, mnuSettings, [this] { N1Click(); });
@@ -726,9 +730,40 @@ void TForm1::mnuAboutClick() {
     about.exec();
 }
 
+// ---- Firmware from a file --------------------------------------------------------------------
+
+void TForm1::mnuUpdateClick() {
+    if (m_flashingFromFile)
+        return;
+    if (!WorkerTakesRequests()) {
+        QMessageBox::warning(this, QStringLiteral("Обновление версии прошивки"),
+                             QStringLiteral("Нет соединения с панелью. Подключитесь к панели и повторите."));
+        return;
+    }
+    if (m_updateInsertion->exec() != QDialog::Accepted)
+        return;
+    RzProgressBar1->setValue(0);
+    // The link may have been lost while the dialog was open.
+    if (!WorkerTakesRequests() || m_updateInsertion->Path().isEmpty())
+        return;
+    m_flashingFromFile = true;
+    SetCommandsEnabled(false);
+    FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
+    SetCommandsEnabled(true);
+    m_flashingFromFile = false;
+    // A worker that ended meanwhile found the disconnect command locked.
+    if (m_worker && m_worker->StopRequested())
+        tbtnDisconnectClick();
+}
+
 // ---- Shut-down --------------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // Leaving in the middle of a flash would leave the panel without its firmware.
+    if (m_flashingFromFile) {
+        e->ignore();
+        return;
+    }
     Shutdown();
     e->accept();
 }
