@@ -44,7 +44,8 @@ class TForm1 : public QMainWindow {
     struct TOptions {
         QString appDir; // folder of current.ini, windows.ini and Messages.txt
         bool connectOnFirstShow = true;
-        TTimings timings; // the panel's own; tests shorten them
+        TTimings timings;      // the panel's own; tests shorten them
+        QString firmwareImage; // the carried firmware image; the program's resource when empty
     };
 
     explicit TForm1(TOptions options, QWidget* parent = nullptr);

@@ -100,6 +100,7 @@ void WindowFixture::OpenWindow() {
     options.appDir = dir.path() + QLatin1Char('/');
     options.connectOnFirstShow = false;
     options.timings = timings;
+    options.firmwareImage = firmwareImage.isEmpty() ? dir.filePath("no-firmware-image") : firmwareImage;
     form = std::make_unique<TForm1>(options);
 }
 
