@@ -45,8 +45,9 @@ QVariant THexPreviewModel::data(const QModelIndex& index, int role) const {
         return index.column() == 0 ? row.label : row.cells[size_t(index.column() - 1)];
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (role == Qt::ForegroundRole && index.column() == 0)
-        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    // The labels look like a header column, as in a string grid with a fixed column.
+    if (role == Qt::BackgroundRole && index.column() == 0)
+        return QApplication::palette().color(QPalette::Button);
     return {};
 }
 
