@@ -1,4 +1,5 @@
 #include "sim/Commands.h"
+#include "sim/BootLoader.h"
 #include "sim/HistoryLog.h"
 #include "sim/LanCommands.h"
 #include "sim/LiveScript.h"
@@ -343,6 +344,7 @@ void AddServiceCommands(CommandTable& table) {
     table.Add("rb", ReadOnly([](PanelState& s) {
                   s.loggedIn = false;
                   s.stopped = false;
+                  s.bootLoader.active = false;
                   ++s.rebootCount;
                   Reply reply = Reply::Ok();
                   reply.reboots = true;
@@ -459,6 +461,7 @@ CommandTable DefaultCommands() {
     AddHistoryCommands(table);
     AddLanCommands(table);
     AddSystemEventCommands(table);
+    AddBootLoaderCommands(table);
     return table;
 }
 

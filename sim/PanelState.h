@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/BootLoader.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -139,6 +141,9 @@ struct PanelState {
     int eraseCount = 0;
     std::chrono::milliseconds eraseDelay{0};
     int textWriteCount = 0;
+
+    // The boot loader and the flash it writes ("+BL", "+BE", "+W", "+EE").
+    BootLoaderState bootLoader;
 
     // Every "+" line heard, by command name ("o", "AD05", "id"), faulted ones included.
     std::map<std::string, int> commandCounts;

@@ -135,6 +135,26 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args) {
                     options.error =
                         "--history-position needs a number from 0 to 65535, not \"" + *text + "\"";
             }
+        } else if (arg == "--fail-block") {
+            if (auto text = value()) {
+                // LABEL[:N]: four hexadecimal digits, then how many tries.
+                const std::size_t colon = text->find(':');
+                const std::string label = text->substr(0, colon);
+                const std::optional<int> times =
+                    colon == std::string::npos ? std::optional(-1) : ParseCount(text->substr(colon + 1));
+                const bool hexLabel =
+                    label.size() == 4 && std::all_of(label.begin(), label.end(), [](char c) {
+                        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+                    });
+                if (hexLabel && times && *times != 0) {
+                    options.failBlock = std::stoi(label, nullptr, 16);
+                    options.failBlockTimes = *times;
+                } else {
+                    options.error = "--fail-block needs LABEL[:N], four upper-case hexadecimal digits and a "
+                                    "count above 0, not \"" +
+                                    *text + "\"";
+                }
+            }
         } else if (arg == "--fault") {
             if (auto text = value()) {
                 if (auto setting = ParseFaultSetting(*text))
@@ -180,6 +200,11 @@ first line, then answers the panel's commands until SIGINT, SIGTERM or SIGHUP.
                        decoded, so the history page shows its erased and error rows
   --history-position P the log position "+FP" answers, 0 to 65535 (default 10); the records
                        are numbered P - N to P - 1, wrapping below 0 to 65535
+  --fail-block LABEL[:N]
+                       the boot loader does not take the "+W" block LABEL (four upper-case
+                       hexadecimal digits, the block's address / 16), for the next N tries or for
+                       good without :N; it answers with the label of the last block it took
+                       ("FFFF" before any) and "OK", which the tool does not take as confirmation
   --fault PREFIX=KIND[:N]
                        misbehave on command lines starting with PREFIX, for the next N of them
                        or for good without :N; repeatable; the longest matching PREFIX wins.
@@ -213,6 +238,10 @@ void ApplyProgramOptions(const ProgramOptions& options, Panel& panel) {
             state.livePeriod = std::chrono::milliseconds(*options.livePeriodMs);
         FillHistory(state, options.historyCount, static_cast<std::uint16_t>(options.historyPosition),
                     kHistorySeed);
+        if (options.failBlock) {
+            state.bootLoader.failLabel = *options.failBlock;
+            state.bootLoader.failTimes = options.failBlockTimes;
+        }
     });
     for (const FaultSetting& setting : options.faults)
         panel.SetFault(setting.prefix, setting.fault, setting.times);

@@ -34,6 +34,9 @@ struct ProgramOptions {
     // The event log made at start: this many records, ending just before this position.
     int historyCount = 300;
     int historyPosition = 10;
+    // The block label the boot loader does not take, and for how many tries (-1: for good).
+    std::optional<int> failBlock;
+    int failBlockTimes = -1;
     std::vector<FaultSetting> faults;
     bool verbose = false;
     bool help = false;

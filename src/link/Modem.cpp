@@ -56,11 +56,49 @@ void TModem::RequestStop() {
 void TModem::WaitForRequest(int timeoutMs) {
     std::unique_lock lock(m_requestMutex);
     m_requested.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [this] { return m_operation.load() != 0 || m_stopRequested.load(); });
+                         [this] { return m_operation.load() != 0 || m_stopRequested.load() || m_suspended; });
+}
+
+void TModem::Suspend() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_suspended = true;
+    }
+    m_requested.notify_all();
+}
+
+void TModem::Resume() {
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_suspended = false;
+    }
+    m_requested.notify_all();
+}
+
+void TModem::WaitUntilParked() {
+    std::unique_lock lock(m_requestMutex);
+    m_requested.wait(lock, [this] { return m_parked || m_runEnded.load() || !m_suspended || !isRunning(); });
+}
+
+void TModem::ParkWhileSuspended() {
+    std::unique_lock lock(m_requestMutex);
+    if (!m_suspended)
+        return;
+    m_parked = true;
+    m_requested.notify_all();
+    // A stop request does not end the parking: the port belongs to another thread until resumed.
+    m_requested.wait(lock, [this] { return !m_suspended; });
+    m_parked = false;
+}
+
+void TModem::SetForeignWait(std::function<void(int, int)> wait) {
+    m_foreignWait = std::move(wait);
+    m_foreignWaitThread.store(m_foreignWait ? QThread::currentThread() : nullptr);
 }
 
 TModem::~TModem() {
     RequestStop();
+    Resume(); // a parked loop would never see the stop
     wait();
     // Pairs with the store at the end of run(), so everything the thread did is seen as done
     // before the members go (Qt's own wait is invisible to the thread sanitizer).
@@ -79,6 +117,9 @@ void TModem::run() {
         OpenPort();
     if (!StopRequested()) {
         while (!StopRequested()) {
+            ParkWhileSuspended();
+            if (StopRequested())
+                break;
             try {
                 m_runOperation(m_operation.load());
             } catch (const std::exception& e) {
@@ -101,7 +142,11 @@ void TModem::run() {
             m_queue.PostControl(m_links.disconnectButton, QStringLiteral("Click"));
     }
     m_queue.SetStopCheck({}); // the next producer brings its own
-    m_runEnded.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(m_requestMutex);
+        m_runEnded.store(true, std::memory_order_release);
+    }
+    m_requested.notify_all();
 }
 
 void TModem::OpenPort() {
@@ -150,7 +195,10 @@ bool TModem::Collect(QString& reply, int timeoutMs, int pollMs, bool honourStop,
             if (found(reply))
                 return true;
             // Wakes as soon as input arrives instead of sleeping the whole period.
-            m_port.WaitForInput(pollMs);
+            if (m_foreignWaitThread.load() == QThread::currentThread())
+                m_foreignWait(m_port.Handle(), pollMs);
+            else
+                m_port.WaitForInput(pollMs);
         }
     } catch (const SerialError& e) {
         Log(QStringLiteral(" # !!! Ошибка при чтении данных из COM порта: ") +

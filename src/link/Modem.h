@@ -44,6 +44,17 @@ class TModem : public QThread {
     void WaitForRequest(int timeoutMs);
     void RequestStop();
     bool StopRequested() const { return m_stopRequested.load(); }
+    // Suspension (the update dialog flashes the panel on a thread of its own): the loop parks
+    // before its next pass and stays parked, also when asked to stop, until resumed.
+    void Suspend();
+    void Resume();
+    // On the thread that takes the port over: returns once the loop is parked or has ended, or
+    // the suspension was lifted meanwhile.
+    void WaitUntilParked();
+    // While another thread holds the port and must keep serving its own events (the main thread
+    // flashing from a file), its waits for input go through wait(handle, timeoutMs) instead of
+    // blocking. Used by the thread that set it only; an empty function ends it.
+    void SetForeignWait(std::function<void(int handle, int timeoutMs)> wait);
     const QString& PortName() const { return m_portName; }
     bool PortOpen() const { return m_port.IsOpen(); }
 
@@ -67,6 +78,7 @@ class TModem : public QThread {
     void run() override;
 
   private:
+    void ParkWhileSuspended();
     bool Collect(QString& reply, int timeoutMs, int pollMs, bool honourStop,
                  const std::function<bool(const QString&)>& found);
 
@@ -84,4 +96,9 @@ class TModem : public QThread {
     std::mutex m_requestMutex;                // with m_requested: wakes a worker waiting for work
     std::condition_variable m_requested;
     std::atomic<bool> m_runEnded{false}; // written by the worker as its last act
+    bool m_suspended = false;            // guarded by m_requestMutex; set and cleared by the main thread
+    bool m_parked = false;               // guarded by m_requestMutex; written by the worker
+    // Written by the thread that holds the port; m_foreignWait is read by that thread only.
+    std::atomic<QThread*> m_foreignWaitThread{nullptr};
+    std::function<void(int, int)> m_foreignWait;
 };

@@ -33,6 +33,8 @@ class SerialPort {
     void Open(const QString& device); // throws SerialError
     void Close();                     // throws SerialError
     bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor, for waiting on it among other events; -1 while closed.
+    int Handle() const { return m_fd; }
 
     int BytesPending() const;            // throws SerialError
     bool WaitForInput(int timeoutMs);    // true when input is pending; throws SerialError

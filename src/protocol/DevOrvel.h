@@ -164,6 +164,9 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
     std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines, to come
+    // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
+    // for the next one before using the port. Written by the worker.
+    std::atomic<unsigned> IdleHeldPasses{0};
 
     // Written by the worker while connecting; the main thread reads them inside the synchronous
     // calls that follow, or once the worker has ended.

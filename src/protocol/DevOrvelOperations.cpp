@@ -243,6 +243,7 @@ void TDevOrvel::Idle() {
     if (IdleSuspended.load()) {
         // Held by the firmware update: wait for work instead of spinning, so a request still
         // starts at once.
+        IdleHeldPasses.fetch_add(1);
         worker.WaitForRequest(20);
         return;
     }

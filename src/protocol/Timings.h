@@ -46,4 +46,12 @@ struct TTimings {
     // "OK" in each attempt.
     int serverAddressDelayMs = 150;
     int serverAddressTimeoutMs = 500;
+    // Firmware flashing: tries of "+BE", of each block's "+W" and of "+EE"; the wait while the panel
+    // programs itself, after a flash from a file and after one from the update dialog; the progress
+    // step during that wait; the pause before the error line of a flash from a file.
+    int flashTries = 3;
+    int fileFlashFinalWaitMs = 15000;
+    int updateFinalWaitMs = 45300;
+    int flashStepMs = 150;
+    int flashErrorPauseMs = 100;
 };

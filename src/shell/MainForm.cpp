@@ -1,6 +1,8 @@
 #include "shell/MainForm.h"
 
+#include "firmware/UpdateFromFile.h"
 #include "firmware/fUpdateIns.h"
+#include "firmware/fUpdateInsertion.h"
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
 #include "pages/framework/fIn.h"
@@ -68,7 +70,9 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     CreateProtocol();
     m_splash = new TdlgSplash(this);
-    m_updateDlg = new TformUpdateIns(this);
+    m_updateDlg = new TformUpdateIns(this, m_options.firmwareImage);
+    setWindowTitle(windowTitle() + m_updateDlg->CaptionSuffix());
+    m_updateInsertion = new TformUpdateInsertion(this);
     CreatePages();
     m_connectDlg = new TdlgConnect(this);
     LinkProtocolToWindow();
@@ -158,6 +162,19 @@ void TForm1::LinkProtocolToWindow() {
         }
     };
     m_device->SetLinks(std::move(links));
+
+    TformUpdateIns::TLinks updateLinks;
+    updateLinks.device = m_device.get();
+    updateLinks.versionPanel = StatusPanels[2];
+    updateLinks.setWindowCommandsEnabled = [this](bool enabled) { SetCommandsEnabled(enabled); };
+    // Leaving the dialog after a flash ends the parked worker and connects anew.
+    updateLinks.reconnect = [this] {
+        if (m_shutDown)
+            return;
+        tbtnDisconnectClick();
+        mnuConnectClick();
+    };
+    m_updateDlg->SetLinks(std::move(updateLinks));
 }
 
 void TForm1::SelectFirstPage() {
@@ -317,6 +334,7 @@ void TForm1::BuildMenus() {
     entry(mnuWrite, mnuPanel, [this] { tbtnWrite->click(); });
     entry(mnuReadAll, mnuPanel, [this] { tbtnReadAll->click(); });
     entry(mnuWriteAll, mnuPanel, [this] { tbtnWriteAll->click(); });
+    entry(mnuUpdate, mnuPanel, [this] { mnuUpdateClick(); });
     entry(mnuSave, mnuSettings, [this] { mnuSaveClick(); });
     entry(mnuLoad, mnuSettings, [this] { mnuLoadClick(); });
     entry(N1, mnuSettings, [this] { N1Click(); });
@@ -528,6 +546,7 @@ void TForm1::StopWorker() {
     if (!m_worker)
         return;
     m_worker->RequestStop();
+    m_worker->Resume(); // parked by the update dialog: it ends only once resumed
     m_sync->WaitForThread(*m_worker);
     m_device->SetWorker(nullptr);
     m_worker.reset();
@@ -553,6 +572,9 @@ void TForm1::mnuConnectClick() {
     m_worker->start();
     if (m_splash->exec() == QDialog::Accepted && m_worker && !m_worker->StopRequested()) {
         SetConnectedCommands(true);
+        // The update dialog may have been offered while the connection dialog was closing.
+        if (m_updateDlg->isVisible())
+            SetCommandsEnabled(false);
     } else {
         StopWorker();
         SetConnectedCommands(false);
@@ -726,9 +748,40 @@ void TForm1::mnuAboutClick() {
     about.exec();
 }
 
+// ---- Firmware from a file --------------------------------------------------------------------
+
+void TForm1::mnuUpdateClick() {
+    if (m_flashingFromFile)
+        return;
+    if (!WorkerTakesRequests()) {
+        QMessageBox::warning(this, QStringLiteral("Обновление версии прошивки"),
+                             QStringLiteral("Нет соединения с панелью. Подключитесь к панели и повторите."));
+        return;
+    }
+    if (m_updateInsertion->exec() != QDialog::Accepted)
+        return;
+    RzProgressBar1->setValue(0);
+    // The link may have been lost while the dialog was open.
+    if (!WorkerTakesRequests() || m_updateInsertion->Path().isEmpty())
+        return;
+    m_flashingFromFile = true;
+    SetCommandsEnabled(false);
+    FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
+    SetCommandsEnabled(true);
+    m_flashingFromFile = false;
+    // A worker that ended meanwhile found the disconnect command locked.
+    if (m_worker && m_worker->StopRequested())
+        tbtnDisconnectClick();
+}
+
 // ---- Shut-down --------------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // Leaving in the middle of a flash would leave the panel without its firmware.
+    if (m_flashingFromFile || m_updateDlg->Flashing()) {
+        e->ignore();
+        return;
+    }
     Shutdown();
     e->accept();
 }
@@ -743,6 +796,7 @@ void TForm1::Shutdown() {
         errors << error;
     if (Timer1)
         Timer1->stop();
+    m_updateDlg->EndFlashing();
     StopWorker();
     // A current.ini that could not be read at start is not overwritten with what this run knows.
     if (m_currentIni->Readable()) {

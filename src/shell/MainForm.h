@@ -33,6 +33,7 @@ class TdlgConnect;
 class TdlgSplash;
 class TfWaiting;
 class TformUpdateIns;
+class TformUpdateInsertion;
 struct TSettingsTargets;
 
 // The tool's only main window: owns the update queue, the protocol object, the catalogue, the
@@ -43,7 +44,8 @@ class TForm1 : public QMainWindow {
     struct TOptions {
         QString appDir; // folder of current.ini, windows.ini and Messages.txt
         bool connectOnFirstShow = true;
-        TTimings timings; // the panel's own; tests shorten them
+        TTimings timings;      // the panel's own; tests shorten them
+        QString firmwareImage; // the carried firmware image; the program's resource when empty
     };
 
     explicit TForm1(TOptions options, QWidget* parent = nullptr);
@@ -65,6 +67,7 @@ class TForm1 : public QMainWindow {
     void mnuAboutClick();
     void mnuSaveClick();
     void mnuLoadClick();
+    void mnuUpdateClick();
     void SaveLogTo(const QString& path);
 
     void ShowPage(TPageForm* page);
@@ -89,6 +92,7 @@ class TForm1 : public QMainWindow {
     TdlgConnect& ConnectDialog() { return *m_connectDlg; }
     TdlgSplash& SplashDialog() { return *m_splash; }
     TformUpdateIns& UpdateDialog() { return *m_updateDlg; }
+    TformUpdateInsertion& UpdateInsertionDialog() { return *m_updateInsertion; }
     TMsgFile& Catalogue() { return *m_catalogue; }
     TIniFile& CurrentIni() { return *m_currentIni; }
     QPlainTextEdit* Memo1 = nullptr;
@@ -179,6 +183,7 @@ class TForm1 : public QMainWindow {
     TdlgSplash* m_splash = nullptr;
     TdlgConnect* m_connectDlg = nullptr;
     TformUpdateIns* m_updateDlg = nullptr;
+    TformUpdateInsertion* m_updateInsertion = nullptr;
     TfWaiting* m_waiting = nullptr;
     QWidget* m_pageArea = nullptr;
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; children of the page area
@@ -187,4 +192,5 @@ class TForm1 : public QMainWindow {
     bool m_shutDown = false;
     bool m_inDisconnect = false;
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
+    bool m_flashingFromFile = false;   // the firmware-from-file command holds the port
 };

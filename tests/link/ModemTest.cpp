@@ -6,6 +6,8 @@
 #include "ui_queue/Synchronize.h"
 #include "widgets/Panel.h"
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -177,4 +179,37 @@ TEST_F(LinkFixture, LineHangUpIsASerialErrorThatStopsTheWorker) {
     const QStringList lines = TakeLogLines(queue);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(" # !!! Ошибка при чтении данных из COM порта: "));
+}
+
+// Parked for the update dialog, the worker neither runs operations nor ends on a stop request,
+// so the port stays with the flashing thread; resumed, it ends with its final operation.
+TEST(LinkSuspend, ParkedWorkerOutlastsAStopUntilResumed) {
+    PtyPeer peer;
+    TOutArray queue;
+    TSynchronizer sync(queue);
+    std::atomic<int> passes{0};
+    std::atomic<bool> finalRun{false};
+    auto run = [&](std::uint8_t code) {
+        if (code == 19) {
+            finalRun = true;
+            return;
+        }
+        ++passes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    TModem modem(peer.SlavePath(), run, queue, sync);
+    modem.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes.load() > 0; }, 5000));
+    modem.Suspend();
+    modem.WaitUntilParked();
+    const int parkedAt = passes.load();
+    modem.RequestStop();
+    EXPECT_FALSE(modem.wait(QDeadlineTimer(150))); // still parked
+    EXPECT_EQ(passes.load(), parkedAt);
+    EXPECT_FALSE(finalRun.load());
+    modem.Resume();
+    sync.WaitForThread(modem);
+    EXPECT_TRUE(finalRun.load());
+    EXPECT_EQ(passes.load(), parkedAt);
+    TakeLogLines(queue);
 }

@@ -228,6 +228,8 @@ TEST_F(ExchangeFixture, SuspendedIdleWaitsInsteadOfSpinning) {
     // A spinning loop makes hundreds of thousands of passes in that time; a waiting one a few.
     EXPECT_LT(idlePasses, 100);
     EXPECT_GT(idlePasses, 0);
+    // Each held pass is told to whoever holds the port.
+    EXPECT_GE(device.IdleHeldPasses.load(), unsigned(idlePasses));
 }
 
 TEST_F(ExchangeFixture, NothingIsSentAfterALinkLoss) {

@@ -42,6 +42,11 @@ TEST(Timings, DefaultsAreThePanelsOwn) {
              Row{&TTimings::codesWrittenPauseMs, 100, "after the codes"},
              Row{&TTimings::serverAddressDelayMs, 150, "+rip= delay"},
              Row{&TTimings::serverAddressTimeoutMs, 500, "+rip= time-out"},
+             Row{&TTimings::flashTries, 3, "flash tries"},
+             Row{&TTimings::fileFlashFinalWaitMs, 15000, "final wait of a flash from a file"},
+             Row{&TTimings::updateFinalWaitMs, 45300, "final wait of the update dialog"},
+             Row{&TTimings::flashStepMs, 150, "progress step of the final waits"},
+             Row{&TTimings::flashErrorPauseMs, 100, "before a flash error line"},
          }) {
         EXPECT_EQ(defaults.*row.field, row.value) << row.name;
     }

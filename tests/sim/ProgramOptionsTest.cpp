@@ -232,3 +232,8 @@ TEST(ProgramOptions, AppliedToARunningPanel) {
 }
 
 } // namespace
+
+TEST(ProgramOptions, FailBlockIsInTheUsageAndTheReadme) {
+    EXPECT_NE(sim::ProgramUsage().find("--fail-block LABEL[:N]"), std::string::npos);
+    EXPECT_NE(ReadmeSimSection().find("--fail-block LABEL[:N]"), std::string::npos);
+}

@@ -75,6 +75,13 @@ TTimings ShortTimings() {
     timings.codesWrittenPauseMs = 5;
     timings.serverAddressDelayMs = 5;
     timings.serverAddressTimeoutMs = 250;
+    timings.shortWaitMs = 200;
+    timings.midWaitMs = 250;
+    timings.longWaitMs = 250;
+    timings.fileFlashFinalWaitMs = 60;
+    timings.updateFinalWaitMs = 60;
+    timings.flashStepMs = 10;
+    timings.flashErrorPauseMs = 5;
     return timings;
 }
 
@@ -95,6 +102,7 @@ void WindowFixture::OpenWindow() {
     options.appDir = dir.path() + QLatin1Char('/');
     options.connectOnFirstShow = false;
     options.timings = timings;
+    options.firmwareImage = firmwareImage.isEmpty() ? dir.filePath("no-firmware-image") : firmwareImage;
     form = std::make_unique<TForm1>(options);
 }
 

@@ -80,6 +80,7 @@ class WindowFixture : public ::testing::Test {
     // What SetUp makes the panel and the window with; a fixture may change them first.
     sim::Options panelOptions;
     TTimings timings = ShortTimings();
+    QString firmwareImage; // the carried firmware image; none unless a test names a file
     std::unique_ptr<sim::Panel> panel;
     std::unique_ptr<TForm1> form;
 };

@@ -1,0 +1,173 @@
+// The firmware-from-file command flashing a 128 KiB image into the simulated panel paced at 19200
+// baud 8N2: the measured time over the wire time of the bytes both ways plus the procedure's fixed
+// wait, the longest gap of a 10 ms timer on the main thread while it ran (the window's worst
+// stall), and whether the panel holds the image byte for byte.
+#include "firmware/fUpdateInsertion.h"
+#include "protocol/DevOrvel.h"
+#include "shell/ConnectDlg.h"
+#include "shell/MainForm.h"
+#include "sim/Panel.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+namespace {
+
+// Bytes behind one note of the panel's trace, which escapes them as \r, \n, \\ and \xHH.
+long EscapedLength(std::string_view text) {
+    long bytes = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++bytes) {
+        if (text[i] != '\\' || i + 1 >= text.size())
+            continue;
+        i += text[i + 1] == 'x' ? 3 : 1;
+    }
+    return bytes;
+}
+
+QByteArray Record(int type, int address, const QByteArray& data) {
+    QByteArray bytes;
+    bytes.append(char(data.size()));
+    bytes.append(char((address >> 8) & 0xFF));
+    bytes.append(char(address & 0xFF));
+    bytes.append(char(type));
+    bytes.append(data);
+    int sum = 0;
+    for (const char byte : bytes)
+        sum += quint8(byte);
+    bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
+    return ':' + bytes.toHex().toUpper() + "\r\n";
+}
+
+// The image in 16-byte records with an extended linear address record before the second page.
+QByteArray IntelHex(const QByteArray& image) {
+    QByteArray text;
+    for (qsizetype offset = 0; offset < image.size(); offset += 16) {
+        if (offset == 0x10000)
+            text += Record(4, 0, QByteArray::fromHex("0001"));
+        text += Record(0, int(offset % 0x10000), image.mid(offset, 16));
+    }
+    return text + Record(1, 0, {});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+
+    std::atomic<long> panelSent{0};
+    std::atomic<bool> flashing{false}; // the panel has heard "+BL": the file is loaded, the transfer runs
+    sim::Options options;
+    options.pace = true;
+    options.trace = [&](std::string_view note) {
+        if (note.substr(0, 3) == "-> ")
+            panelSent += EscapedLength(note.substr(3));
+        else if (note == "<- +BL")
+            flashing = true;
+    };
+    sim::Panel panel(options);
+
+    QTemporaryDir dir;
+    QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt"));
+    {
+        QFile ini(dir.filePath("current.ini"));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Update]\r\nUpdatePanelVersion=qomzer\r\n") < 0)
+            return 1;
+    }
+    // A smaller image for a quick look: bench_flash KIB.
+    const int kib = argc > 1 ? std::max(1, std::min(128, atoi(argv[1]))) : 128;
+    QByteArray image(kib * 1024, '\0');
+    std::mt19937 random(2024);
+    for (char& byte : image)
+        byte = char(random() & 0xFF);
+    const QString hexPath = dir.filePath("image.hex");
+    {
+        QFile hex(hexPath);
+        if (!hex.open(QIODevice::WriteOnly) || hex.write(IntelHex(image)) < 0)
+            return 1;
+    }
+
+    TForm1::TOptions windowOptions;
+    windowOptions.appDir = dir.path() + QLatin1Char('/');
+    windowOptions.connectOnFirstShow = false;
+    windowOptions.firmwareImage = dir.filePath("no-image");
+    TForm1 form(windowOptions);
+    form.show();
+    form.ConnectDialog().ComPorts->setEditText(QString::fromStdString(panel.PortPath()));
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* connect = qobject_cast<TdlgConnect*>(modal)) {
+            connect->OKBtn->click();
+        } else if (auto* insertion = qobject_cast<TformUpdateInsertion*>(modal)) {
+            insertion->LoadFile(hexPath);
+            insertion->RzDialogButtons1->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    answer.start(5);
+    form.mnuConnectClick();
+    if (!form.Connected()) {
+        std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
+        return 1;
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    qint64 longestGapFlashing = 0;
+    QTimer stallMeter;
+    QObject::connect(&stallMeter, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        longestGap = std::max(longestGap, gap);
+        if (flashing)
+            longestGapFlashing = std::max(longestGapFlashing, gap);
+        if (flashing && gap > 40 && qEnvironmentVariableIsSet("BENCH_FLASH_GAPS"))
+            std::fprintf(stderr, "gap %lld ms at %.3f s\n", static_cast<long long>(gap),
+                         clock.nsecsElapsed() / 1e9);
+    });
+
+    panelSent = 0;
+    const long receivedBefore = long(panel.ReceivedBytes().size());
+    clock.start();
+    sinceTick.start();
+    stallMeter.start(10);
+    form.mnuUpdateClick();
+    stallMeter.stop();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    answer.stop();
+
+    const long toPanel = long(panel.ReceivedBytes().size()) - receivedBefore;
+    const long fromPanel = panelSent;
+    const double wire = (toPanel + fromPanel) * 11.0 / 19200.0;
+    const double paced = fromPanel * 11.0 / 19200.0;
+    const double fixedWait = form.Device().Timings().fileFlashFinalWaitMs / 1000.0;
+    const std::string flash = panel.WithState([](const sim::PanelState& s) { return s.bootLoader.flash; });
+    const int flashes = panel.WithState([](const sim::PanelState& s) { return s.bootLoader.flashCount; });
+    const bool intact = flashes == 1 &&
+                        QByteArray::fromStdString(flash.substr(0, size_t(image.size()))) == image &&
+                        flash.find_first_not_of('\xFF', size_t(image.size())) == std::string::npos;
+    std::printf("flash %d KiB: %.3f s, %ld bytes to the panel, %ld from it, wire both ways %.3f s + fixed "
+                "wait %.3f s, ratio %.3f (against the paced direction alone %.3f), longest main-thread stall "
+                "%lld ms while flashing, %lld ms with the file's loading, image %s\n",
+                kib, seconds, toPanel, fromPanel, wire, fixedWait, seconds / (wire + fixedWait),
+                seconds / (paced + fixedWait), static_cast<long long>(longestGapFlashing),
+                static_cast<long long>(longestGap), intact ? "intact" : "NOT INTACT");
+    form.tbtnDisconnectClick();
+    return intact ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+#include "firmware/FlashProcedure.h"
+
+#include "protocol/DevOrvel.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Hex2(int value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString Label4(qsizetype value) {
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+TBlocksOrFault BlocksFromPreview(const TPreview& preview) {
+    std::vector<TFlashBlock> blocks;
+    const std::size_t rows = preview.rows.size();
+    for (std::size_t first = 0; first < rows; first += 4) {
+        QString text;
+        for (std::size_t row = first; row < first + 4; ++row) {
+            if (row >= rows) {
+                text += QString(32, QLatin1Char('F'));
+                continue;
+            }
+            for (const QString& cell : preview.rows[row].cells)
+                text += cell;
+        }
+        const QString& label = preview.rows[first].label;
+        const std::optional<QByteArray> data = HexTextBytes(text);
+        if (text.isEmpty())
+            return QStringLiteral("Блок строки %1 просмотра (%2) не содержит данных.")
+                .arg(first + 1)
+                .arg(label.isEmpty() ? QStringLiteral("без метки") : label);
+        if (!data || label.size() != 4 || HexTextBytes(label) == std::nullopt)
+            return QStringLiteral("Блок строки %1 просмотра (%2) содержит не шестнадцатеричные знаки.")
+                .arg(first + 1)
+                .arg(label);
+        blocks.push_back({label, *data});
+    }
+    return blocks;
+}
+
+TBlocksOrFault BlocksFromImage(const QStringList& imageLines) {
+    std::vector<TFlashBlock> blocks;
+    qsizetype index = 0;
+    for (qsizetype i = 1; i < imageLines.size(); ++i) {
+        const THexRecordCheck check = CheckHexRecord(imageLines[i]);
+        if (!check.record)
+            return QStringLiteral("Строка %1 образа: %2.").arg(i + 1).arg(check.fault);
+        if (check.record->type != HexData)
+            continue;
+        if (index % 4 == 0)
+            blocks.push_back({Label4(index), {}});
+        blocks.back().data += check.record->data;
+        ++index;
+    }
+    return blocks;
+}
+
+std::uint8_t BlockChecksum(const QByteArray& data) {
+    std::uint8_t sum = 0;
+    for (const char byte : data)
+        sum ^= std::uint8_t(byte);
+    return sum;
+}
+
+QString WriteBlockCommand(const TFlashBlock& block) {
+    return QStringLiteral("+W") + block.label + QLatin1Char(':') +
+           QString::fromLatin1(block.data.toHex().toUpper()) + QLatin1Char(':') +
+           Hex2(BlockChecksum(block.data));
+}
+
+QString FinishCommand(const TImageChecksums& checksums) {
+    QString command = QStringLiteral("+EE");
+    for (const std::uint8_t sum : checksums.abcd)
+        command += Hex2(sum);
+    return command;
+}
+
+bool BlockConfirmed(const QString& replyValue, const QString& label) {
+    return replyValue.trimmed().left(4) == label;
+}
+
+QString TimeText(qint64 seconds) {
+    const qint64 days = seconds / 86400;
+    const qint64 hours = seconds % 86400 / 3600;
+    const qint64 minutes = seconds % 3600 / 60;
+    const qint64 rest = seconds % 60;
+    QString text;
+    if (days > 0)
+        text += QString::number(days) + QStringLiteral(" сут ");
+    if (days > 0 || hours > 0)
+        text += QString::number(hours) + QStringLiteral(" ч ");
+    if (days > 0 || hours > 0 || minutes > 0)
+        text += QString::number(minutes) + QStringLiteral(" мин ");
+    return text + QString::number(rest) + QStringLiteral(" сек ");
+}
+
+qint64 RemainingSeconds(qint64 elapsedSeconds, int done, int total) {
+    if (done <= 0)
+        return 0;
+    return std::llround(double(elapsedSeconds) / done * (total - done));
+}
+
+TFlashProcedure::TFlashProcedure(TDevOrvel& device, bool logRequests)
+    : m_device(device), m_log(logRequests) {}
+
+int TFlashProcedure::TotalSteps(int blocks, int finalWaitMs, const TTimings& timings) {
+    // Two for the loader, one for the erase, one a block, one a step of the final wait.
+    return blocks + 3 + finalWaitMs / std::max(1, timings.flashStepMs);
+}
+
+bool TFlashProcedure::Tries(TFlashStage stage, TFlashDriver& driver, const std::function<bool()>& attempt) {
+    for (int n = 0; n < m_device.Timings().flashTries && !driver.EndRequested(); ++n) {
+        const bool ok = attempt();
+        driver.TryDone(stage);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+std::optional<TFlashStage> TFlashProcedure::Run(const std::vector<TFlashBlock>& blocks, int finalWaitMs,
+                                                TFlashDriver& driver) {
+    QString reply;
+    driver.Stage(TFlashStage::EnterLoader);
+    // The loader's answer is not looked at: a panel already in its loader may not give one.
+    if (!driver.EndRequested())
+        m_device.RequestShortWait(QStringLiteral("+BL"), reply, m_log);
+    driver.TryDone(TFlashStage::EnterLoader);
+    driver.Advance();
+    driver.Stage(TFlashStage::Erase);
+    driver.Advance();
+    if (!Tries(TFlashStage::Erase, driver,
+               [&] { return m_device.RequestLongWait(QStringLiteral("+BE"), reply, m_log); }))
+        return TFlashStage::Erase;
+    driver.Advance();
+
+    driver.Stage(TFlashStage::WriteBlocks);
+    TImageChecksums checksums;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const TFlashBlock& block = blocks[i];
+        checksums.Fold(int(i) + 1, BlockChecksum(block.data));
+        const QString command = WriteBlockCommand(block);
+        if (!Tries(TFlashStage::WriteBlocks, driver, [&] {
+                return m_device.RequestMidWait(command, reply, m_log) && BlockConfirmed(reply, block.label);
+            }))
+            return TFlashStage::WriteBlocks;
+        driver.Advance();
+    }
+
+    driver.Stage(TFlashStage::Finish);
+    const QString finish = FinishCommand(checksums);
+    if (!Tries(TFlashStage::Finish, driver, [&] { return m_device.RequestLongWait(finish, reply, m_log); }))
+        return TFlashStage::Finish;
+
+    // The panel programs itself meanwhile; the wait is not cut short.
+    driver.Stage(TFlashStage::Programming);
+    const int stepMs = std::max(1, m_device.Timings().flashStepMs);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastStep = 0;
+    for (qint64 now = 0; now < finalWaitMs; now = clock.elapsed()) {
+        const qint64 untilStep = lastStep + stepMs - now;
+        driver.Pause(int(std::clamp<qint64>(std::min<qint64>(untilStep, finalWaitMs - now), 1, stepMs)));
+        now = clock.elapsed();
+        if (now - lastStep >= stepMs) {
+            lastStep = now;
+            if (!driver.EndRequested())
+                driver.Advance();
+        }
+    }
+    return std::nullopt;
+}
