@@ -12,10 +12,12 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
 
@@ -228,9 +230,11 @@ TEST_F(HistoryPage, SpreadsheetExportReadsBackInAnotherReader) {
     ModalScript script;
     script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
                 [&](QWidget* modal) {
-                    auto* dialog = static_cast<QFileDialog*>(modal);
-                    dialog->selectFile(path);
-                    QMetaObject::invokeMethod(dialog, "accept");
+                    // As a user does: the name typed into the dialog's field, then Enter.
+                    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(path);
+                    QTest::keyClick(name, Qt::Key_Return);
                 });
     page->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
