@@ -1,5 +1,6 @@
 #include "firmware/fUpdateIns.h"
 
+#include "firmware/IntelHex.h"
 #include "protocol/DevOrvel.h"
 #include "ui_queue/Synchronize.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "firmware/IntelHex.h"
 #include "firmware/UpdateThread.h"
 
 #include <QDialog>

@@ -79,12 +79,6 @@ TformUpdateInsertion::TformUpdateInsertion(QWidget* parent) : QDialog(parent) {
     RzBitBtn1->setToolTip(QStringLiteral("Открыть"));
     connect(RzBitBtn1, &QToolButton::clicked, this, &TformUpdateInsertion::RzBitBtn1Click);
 
-    openHex = new QFileDialog(this, QStringLiteral("Открыть"), QDir::rootPath(),
-                              QStringLiteral("HEX FILES (*.hex)"));
-    openHex->setObjectName(QStringLiteral("openHex"));
-    openHex->setFileMode(QFileDialog::ExistingFile);
-    openHex->setAcceptMode(QFileDialog::AcceptOpen);
-
     m_model = new THexPreviewModel(this);
     sgHex = new QTableView(this);
     sgHex->setObjectName(QStringLiteral("sgHex"));
@@ -135,6 +129,14 @@ QString TformUpdateInsertion::Path() const {
 }
 
 void TformUpdateInsertion::RzBitBtn1Click() {
+    // Made on first use: a file dialog alive in the process changes how later ones open.
+    if (!openHex) {
+        openHex = new QFileDialog(this, QStringLiteral("Открыть"), QDir::rootPath(),
+                                  QStringLiteral("HEX FILES (*.hex)"));
+        openHex->setObjectName(QStringLiteral("openHex"));
+        openHex->setFileMode(QFileDialog::ExistingFile);
+        openHex->setAcceptMode(QFileDialog::AcceptOpen);
+    }
     if (!m_loadedPath.isEmpty())
         openHex->setDirectory(QFileInfo(m_loadedPath).absolutePath());
     if (openHex->exec() != QDialog::Accepted || openHex->selectedFiles().isEmpty())

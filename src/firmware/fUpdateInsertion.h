@@ -55,7 +55,7 @@ class TformUpdateInsertion : public QDialog {
     QLabel* Label1 = nullptr;
     QLineEdit* etPath = nullptr;
     QToolButton* RzBitBtn1 = nullptr;
-    QFileDialog* openHex = nullptr;
+    QFileDialog* openHex = nullptr; // made on the first browse
     QTableView* sgHex = nullptr;
     QLabel* lbCheck = nullptr; // what the last load found
     QDialogButtonBox* RzDialogButtons1 = nullptr;

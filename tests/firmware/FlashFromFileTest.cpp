@@ -74,11 +74,12 @@ class FlashFromFile : public WindowFixture {
         if (!typed) {
             script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
                         [&](QWidget* modal) {
-                            // The path typed into the file name box, then Enter.
+                            // The path typed into the file name box, then the dialog's open button.
                             auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                            ASSERT_NE(name, nullptr);
+                            auto* buttons = modal->findChild<QDialogButtonBox*>();
+                            ASSERT_TRUE(name && buttons);
                             name->setText(path);
-                            QTest::keyClick(name, Qt::Key_Return);
+                            buttons->button(QDialogButtonBox::Open)->click();
                         });
         }
         script.Then([](QWidget* modal) { return qobject_cast<TformUpdateInsertion*>(modal) != nullptr; },
@@ -246,6 +247,7 @@ TEST_F(FlashFromFileTrickling, WindowIsServedDuringAnExchangeAndCannotBeClosed) 
     probe.start(10);
     RunCommand(hex);
     probe.stop();
+    EXPECT_EQ(refusal, "");
     EXPECT_GT(ticksDuringTheBlock, 0);
     EXPECT_TRUE(closeRefused);
     EXPECT_EQ(Loader().flashCount, 1);

@@ -7,7 +7,9 @@
 #include "support/Files.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -108,19 +110,26 @@ TEST_F(UpdateDialog, VersionLineWithoutNumbersIsNeverOffered) {
 }
 
 TEST_F(UpdateDialog, LeavingTheIdleDialogKeepsTheConnection) {
-    Connect();
-    ASSERT_TRUE(Offered());
-    const int queries = Received("+v");
-    // Esc leaves it as the exit button does.
-    QTest::keyClick(&Dialog(), Qt::Key_Escape);
-    EXPECT_FALSE(Dialog().isVisible());
-    EXPECT_TRUE(form->tv1->isEnabled());
-    EXPECT_TRUE(form->tbtnRead->isEnabled());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    Pump(100);
-    EXPECT_TRUE(form->Connected());
-    EXPECT_EQ(Received("+v"), queries);
-    EXPECT_EQ(Received("+rb"), 0);
+    // The exit button, and Esc, which leaves it the same way.
+    const std::function<void()> ways[] = {[&] { Dialog().btnExit->click(); },
+                                          [&] { QTest::keyClick(&Dialog(), Qt::Key_Escape); }};
+    for (const auto& leave : ways) {
+        Connect();
+        ASSERT_TRUE(Offered());
+        const int queries = Received("+v");
+        leave();
+        EXPECT_FALSE(Dialog().isVisible());
+        EXPECT_TRUE(form->tv1->isEnabled());
+        EXPECT_TRUE(form->tbtnRead->isEnabled());
+        EXPECT_TRUE(form->mnuPanel->menuAction()->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        Pump(100);
+        EXPECT_TRUE(form->Connected());
+        EXPECT_EQ(Received("+v"), queries);
+        EXPECT_EQ(Received("+rb"), 0);
+        form->tbtnDisconnectClick();
+        panel->ClearReceived();
+    }
 }
 
 TEST_F(UpdateDialog, SuccessfulFlashReconnectsWithoutTheConnectDialog) {
