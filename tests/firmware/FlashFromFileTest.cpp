@@ -82,11 +82,17 @@ class FlashFromFile : public WindowFixture {
                             buttons->button(QDialogButtonBox::Open)->click();
                         });
         }
-        script.Then([](QWidget* modal) { return qobject_cast<TformUpdateInsertion*>(modal) != nullptr; },
-                    [&](QWidget*) {
-                        QTimer::singleShot(0, Insertion().RzDialogButtons1->button(QDialogButtonBox::Ok),
-                                           &QPushButton::click);
-                    });
+        // The loading dialog is modal again before the browse button's handler has taken the path
+        // from the file dialog: OK only once the path is there.
+        script.Then(
+            [&](QWidget* modal) {
+                return qobject_cast<TformUpdateInsertion*>(modal) != nullptr &&
+                       !Insertion().etPath->text().isEmpty();
+            },
+            [&](QWidget*) {
+                QTimer::singleShot(0, Insertion().RzDialogButtons1->button(QDialogButtonBox::Ok),
+                                   &QPushButton::click);
+            });
         script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
                     [&](QWidget* modal) {
                         refusal = static_cast<QMessageBox*>(modal)->text();
