@@ -77,7 +77,7 @@ void TModem::Resume() {
 
 void TModem::WaitUntilParked() {
     std::unique_lock lock(m_requestMutex);
-    m_requested.wait(lock, [this] { return m_parked || m_runEnded.load() || !m_suspended || !isRunning(); });
+    m_requested.wait(lock, [this] { return m_parked || m_loopEnded || !m_suspended || !isRunning(); });
 }
 
 void TModem::ParkWhileSuspended() {
@@ -144,9 +144,10 @@ void TModem::run() {
     m_queue.SetStopCheck({}); // the next producer brings its own
     {
         std::lock_guard lock(m_requestMutex);
-        m_runEnded.store(true, std::memory_order_release);
+        m_loopEnded = true;
+        m_requested.notify_all();
     }
-    m_requested.notify_all();
+    m_runEnded.store(true, std::memory_order_release);
 }
 
 void TModem::OpenPort() {

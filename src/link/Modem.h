@@ -98,6 +98,7 @@ class TModem : public QThread {
     std::atomic<bool> m_runEnded{false}; // written by the worker as its last act
     bool m_suspended = false;            // guarded by m_requestMutex; set and cleared by the main thread
     bool m_parked = false;               // guarded by m_requestMutex; written by the worker
+    bool m_loopEnded = false;            // guarded by m_requestMutex; written by the worker at its end
     // Written by the thread that holds the port; m_foreignWait is read by that thread only.
     std::atomic<QThread*> m_foreignWaitThread{nullptr};
     std::function<void(int, int)> m_foreignWait;
