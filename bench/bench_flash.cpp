@@ -8,6 +8,8 @@
 #include "shell/MainForm.h"
 #include "sim/Panel.h"
 
+#include "BenchTrace.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -22,17 +24,6 @@
 #include <string_view>
 
 namespace {
-
-// Bytes behind one note of the panel's trace, which escapes them as \r, \n, \\ and \xHH.
-long EscapedLength(std::string_view text) {
-    long bytes = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++bytes) {
-        if (text[i] != '\\' || i + 1 >= text.size())
-            continue;
-        i += text[i + 1] == 'x' ? 3 : 1;
-    }
-    return bytes;
-}
 
 QByteArray Record(int type, int address, const QByteArray& data) {
     QByteArray bytes;

@@ -8,6 +8,8 @@
 #include "sim/HistoryLog.h"
 #include "sim/Panel.h"
 
+#include "BenchTrace.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,21 +25,6 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-// Bytes behind one note of the panel's trace, which escapes them as \r, \n, \\ and \xHH.
-long EscapedLength(std::string_view text) {
-    long bytes = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++bytes) {
-        if (text[i] != '\\' || i + 1 >= text.size())
-            continue;
-        i += text[i + 1] == 'x' ? 3 : 1;
-    }
-    return bytes;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

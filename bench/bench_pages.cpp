@@ -6,6 +6,8 @@
 #include "shell/MainForm.h"
 #include "sim/Panel.h"
 
+#include "BenchTrace.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,21 +19,6 @@
 #include <atomic>
 #include <cstdio>
 #include <string_view>
-
-namespace {
-
-// Bytes behind one note of the panel's trace, which escapes them as \r, \n, \\ and \xHH.
-long EscapedLength(std::string_view text) {
-    long bytes = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++bytes) {
-        if (text[i] != '\\' || i + 1 >= text.size())
-            continue;
-        i += text[i + 1] == 'x' ? 3 : 1;
-    }
-    return bytes;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -101,17 +101,10 @@ std::optional<quint16> ParseHistoryPointer(const QString& value) {
     const qsizetype c = trimmed.indexOf(QLatin1Char('C'));
     if (c < 0 || trimmed.size() < 10)
         return std::nullopt;
-    const QString digits = trimmed.mid(c + 1, 4).trimmed();
-    if (digits.isEmpty())
+    const auto position = HexNumber(trimmed.mid(c + 1, 4).trimmed());
+    if (!position)
         return std::nullopt;
-    int position = 0;
-    for (QChar ch : digits) {
-        const int digit = HexDigitValue(ch);
-        if (digit < 0)
-            return std::nullopt;
-        position = position * 16 + digit;
-    }
-    return quint16(position);
+    return quint16(*position);
 }
 
 bool HistoryRecordCharactersOk(const QString& raw) {

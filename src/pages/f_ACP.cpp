@@ -173,17 +173,10 @@ int KOhmTextToCode(const QString& text, bool offset) {
 std::optional<std::array<int, 5>> DecodeThresholds(const QString& reply) {
     std::array<int, 5> codes{};
     for (int i = 0; i < 5; ++i) {
-        const QString field = reply.mid(4 * i, 3).remove(QLatin1Char(' '));
-        if (field.isEmpty())
+        const auto value = HexNumber(reply.mid(4 * i, 3).remove(QLatin1Char(' ')));
+        if (!value)
             return std::nullopt;
-        int value = 0;
-        for (QChar c : field) {
-            const int digit = HexDigitValue(c);
-            if (digit < 0)
-                return std::nullopt;
-            value = value * 16 + digit;
-        }
-        codes[size_t(i)] = value;
+        codes[size_t(i)] = *value;
     }
     return codes;
 }

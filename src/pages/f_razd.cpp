@@ -44,16 +44,9 @@ QString Hex2(int value) {
 // A whole reply value read as hexadecimal; none for an empty or non-hexadecimal text.
 std::optional<int> HexValue(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 6)
+    if (trimmed.size() > 6)
         return std::nullopt;
-    int value = 0;
-    for (QChar c : trimmed) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return value;
+    return HexNumber(trimmed);
 }
 
 // The number rules read a masked edit the way it shows a number: typed digits to the right.
