@@ -9,6 +9,7 @@
 #include "sim/Panel.h"
 
 #include "BenchTrace.h"
+#include "BenchWait.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -113,10 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
         return 1;
     }
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Settle(300);
 
     QElapsedTimer clock;
     QElapsedTimer sinceTick;

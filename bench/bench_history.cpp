@@ -9,6 +9,7 @@
 #include "sim/Panel.h"
 
 #include "BenchTrace.h"
+#include "BenchWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +22,11 @@
 
 #include <QPlainTextEdit>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -64,10 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
         return 1;
     }
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Settle(300);
 
     auto* page = form.PageAs<TformHistory>(TPageId::History);
     form.ShowPage(page);
@@ -84,22 +84,42 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "stall %lld ms at %.1f s, log %d lines\n", static_cast<long long>(gap),
                          clock.nsecsElapsed() / 1e9, form.Memo1->blockCount());
     });
+    // A plain thread that only sleeps: its oversleeps show what the machine itself holds back.
+    std::atomic<bool> controlRunning{true};   // written by the main thread
+    std::atomic<long long> controlLongest{0}; // written by the control thread
+    std::thread control([&] {
+        auto last = std::chrono::steady_clock::now();
+        while (controlRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto now = std::chrono::steady_clock::now();
+            const long long gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+            last = now;
+            if (gap > controlLongest)
+                controlLongest = gap;
+            if (gap > 40 && getenv("ORVEL_BENCH_STALLS"))
+                std::fprintf(stderr, "control thread gap %lld ms at %.1f s\n", gap,
+                             clock.nsecsElapsed() / 1e9);
+        }
+    });
     panelSent = 0;
     const long receivedBefore = long(panel.ReceivedBytes().size());
+    BusyMeter busy;
+    busy.Start();
     clock.start();
     sinceTick.start();
     stallMeter.start(10);
     page->btnStart->click();
     // Done once the worker has taken the operation and is idle again.
     bool started = false;
-    while (true) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    WaitUntil([&] {
         const int operation = form.Worker() ? form.Worker()->CurrentOperation() : 0;
         started = started || operation != 0;
-        if (started && operation == 0)
-            break;
-    }
+        return started && operation == 0;
+    });
     stallMeter.stop();
+    busy.Stop();
+    controlRunning = false;
+    control.join();
     const double seconds = clock.nsecsElapsed() / 1e9;
     const long bytes = panelSent + long(panel.ReceivedBytes().size()) - receivedBefore;
     const double wire = bytes * 11.0 / 19200.0;
@@ -113,6 +133,10 @@ int main(int argc, char** argv) {
         records / seconds, records / wire, wire / seconds, wire / seconds >= 0.9 ? "met" : "NOT met");
     std::printf("longest main-thread stall %lld ms (target at most 50 ms: %s)\n",
                 static_cast<long long>(longestGap), longestGap <= 50 ? "met" : "NOT met");
+    std::printf("longest gap of a thread that only sleeps 10 ms: %lld ms (the machine's own share of it)\n",
+                controlLongest.load());
+    std::printf("longest main-thread busy stretch in its own CPU time %.1f ms (target at most 50 ms: %s)\n",
+                busy.LongestMs(), busy.LongestMs() <= 50 ? "met" : "NOT met");
     form.tbtnDisconnectClick();
     return 0;
 }

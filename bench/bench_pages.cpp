@@ -7,6 +7,7 @@
 #include "sim/Panel.h"
 
 #include "BenchTrace.h"
+#include "BenchWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,8 +85,7 @@ int main(int argc, char** argv) {
                 workerDoneNs = clock.nsecsElapsed();
         });
         workerWatch.start(1);
-        while (!boxSeen)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        WaitUntil([&] { return boxSeen; });
         workerWatch.stop();
         stallMeter.stop();
         const double seconds = clock.nsecsElapsed() / 1e9;
@@ -97,10 +97,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(longestGap));
     };
     // The worker ends connecting with a short pause and the update dialog's calls; let it settle.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Settle(300);
     run("read-all", &TForm1::tbtnReadAllClick);
     run("write-all", &TForm1::tbtnWriteAllClick);
     form.tbtnDisconnectClick();
