@@ -17,7 +17,8 @@ struct Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    QByteArray run(const char* in, size_t inLeft, QByteArrayView replacement, size_t skipWidth) {
+    // `replace` gives what stands for the unconvertible character at its argument.
+    QByteArray run(const char* in, size_t inLeft, QByteArray (*replace)(const char*), size_t skipWidth) {
         QByteArray out;
         if (cd == reinterpret_cast<iconv_t>(-1))
             return out;
@@ -32,7 +33,7 @@ struct Converter {
             out.append(buf, static_cast<qsizetype>(dst - buf));
             if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
                 // Unconvertible or broken input: replace one character and go on.
-                out.append(replacement);
+                out.append(replace(src));
                 size_t skip = std::min(inLeft, skipWidth);
                 src += skip;
                 inLeft -= skip;
@@ -57,17 +58,30 @@ Converter& fromCp1251() {
 
 } // namespace
 
+// cp1251 leaves byte 0x98 undefined; like Windows, it stands for U+0098 both ways, so every byte of
+// a file or a reply reads back as itself. Other characters cp1251 lacks become "?".
+constexpr char16_t kUndefined = 0x98;
+
 QByteArray ToCp1251(QStringView text) {
     if (text.isEmpty())
         return {};
-    return toCp1251().run(reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2,
-                          QByteArrayView("?"), 2);
+    return toCp1251().run(
+        reinterpret_cast<const char*>(text.utf16()), size_t(text.size()) * 2,
+        [](const char* at) {
+            const char16_t unit = char16_t(quint8(at[0]) | quint8(at[1]) << 8);
+            return unit == kUndefined ? QByteArray(1, char(kUndefined)) : QByteArray("?");
+        },
+        2);
 }
 
 QString FromCp1251(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return {};
-    // cp1251 has one undefined byte (0x98); replace it rather than lose the rest.
-    QByteArray utf16 = fromCp1251().run(bytes.data(), size_t(bytes.size()), QByteArrayView("?\0", 2), 1);
+    QByteArray utf16 = fromCp1251().run(
+        bytes.data(), size_t(bytes.size()),
+        [](const char* at) {
+            return quint8(at[0]) == kUndefined ? QByteArray("\x98\0", 2) : QByteArray("?\0", 2);
+        },
+        1);
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }

@@ -11,6 +11,7 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <string>
 
 struct TIniFile::TData {
@@ -39,6 +40,26 @@ QString OneLine(QString value) {
     return value;
 }
 
+// A line that opens a section with "[" but never closes it is no section line. The library skips
+// it, yet lets the name it began stand as the section of the keys that follow, a name with a line
+// break in it that a save cannot write back. Such lines are blanked before the library reads the
+// text, so their keys stay in the section before them.
+void BlankUnclosedSectionLines(QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype start = 0; start < size;) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qsizetype first = start;
+        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t'))
+            ++first;
+        if (first < end && bytes[first] == '[' &&
+            !QByteArrayView(bytes).sliced(first, end - first).contains(']'))
+            std::fill(bytes.begin() + first, bytes.begin() + end, ' ');
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 TIniFile::TIniFile() : m_data(std::make_unique<TData>()) {}
@@ -55,9 +76,10 @@ QString TIniFile::Open(const QString& path, TIniOpen mode) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadError(path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return ReadError(path, file.errorString());
+    BlankUnclosedSectionLines(bytes);
     if (m_data->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0) {
         m_data = std::make_unique<TData>();
         return ReadError(path, QStringLiteral("недостаточно памяти"));

@@ -57,3 +57,56 @@ TEST_F(IniFixture, CyrillicIsStoredAsCp1251) {
     ASSERT_EQ(back.Open(path), "");
     EXPECT_EQ(back.ReadString("FORMRAZD", "ETNAME"), "Раздел №1 «Склад»");
 }
+
+// Files written by hand or by other programs: quotes are part of a value (the format has none), an
+// empty section name is a section like any other (a save leaves it
+// out only when it holds no keys), a key that starts with the bytes of a UTF-8 byte order mark keeps
+// them as part of its name (cp1251 "п»ї"), and lines that are neither are dropped, a "[" line
+// without "]" too.
+TEST_F(IniFixture, MalformedFilesLoadAsStated) {
+    const QString path = Path("odd.ini");
+    WriteBytes(path, "[]\nempty=1\n[s]\n[]\n[t]\n[s]\n\xEF\xBB\xBFkey=2\nq=\"  x \"\nn=\" 12 "
+                     "\"\nhalf=\"open\n=novalue\nnoequals\n[\n");
+    TIniFile ini;
+    ASSERT_EQ(ini.Open(path), "");
+    EXPECT_EQ(ini.Sections(), QStringList({"", "s", "t"})); // a section named again continues it
+    EXPECT_EQ(ini.ReadString("", "empty"), "1");
+    EXPECT_EQ(ini.Keys("s"), QStringList({"\u043F\u00BB\u0457key", "q", "n", "half"}));
+    EXPECT_FALSE(ini.ValueExists("s", "key"));
+    EXPECT_EQ(ini.ReadString("s", "q"), "\"  x \"");
+    EXPECT_EQ(ini.ReadInteger("s", "n", -1), -1);
+    EXPECT_EQ(ini.ReadString("s", "half"), "\"open");
+    ASSERT_EQ(ini.Save(), "");
+    TIniFile back;
+    ASSERT_EQ(back.Open(path), "");
+    EXPECT_EQ(back.Sections(), ini.Sections());
+    EXPECT_EQ(back.Keys("s"), ini.Keys("s"));
+    EXPECT_EQ(back.ReadString("", "empty"), "1");
+    EXPECT_EQ(back.ReadString("s", "q"), "\"  x \"");
+
+    // An unclosed section line is no section: the keys after it stay in the section before.
+    WriteBytes(path, "[a]\nk=1\n[b\r\nx=2\r\n  [\ny=3\n");
+    ASSERT_EQ(ini.Open(path), "");
+    EXPECT_EQ(ini.Sections(), QStringList({"a"}));
+    EXPECT_EQ(ini.Keys("a"), QStringList({"k", "x", "y"}));
+    ASSERT_EQ(ini.Save(), "");
+    ASSERT_EQ(back.Open(path), "");
+    EXPECT_EQ(back.Keys("a"), QStringList({"k", "x", "y"}));
+
+    // A nameless section with keys is written first, without its "[]" line.
+    WriteBytes(path, "[a]\nk=1\n[]\nx=2\n");
+    ASSERT_EQ(ini.Open(path), "");
+    EXPECT_EQ(ini.Sections(), QStringList({"a", ""}));
+    ASSERT_EQ(ini.Save(), "");
+    EXPECT_TRUE(ReadBytes(path).startsWith("x=2\r\n")) << ReadBytes(path).constData();
+    ASSERT_EQ(back.Open(path), "");
+    EXPECT_EQ(back.Sections(), QStringList({"", "a"}));
+    EXPECT_EQ(back.ReadString("", "x"), "2");
+
+    WriteBytes(path, "[]\n[a]\nk=1\n");
+    ASSERT_EQ(ini.Open(path), "");
+    EXPECT_EQ(ini.Sections(), QStringList({"", "a"}));
+    ASSERT_EQ(ini.Save(), "");
+    ASSERT_EQ(back.Open(path), "");
+    EXPECT_EQ(back.Sections(), QStringList({"a"}));
+}
