@@ -12,6 +12,10 @@
 namespace {
 
 // Characters with a meaning in a Qt input mask; as literals they need a backslash.
+// Qt ends an input mask at its first ';', escaped or not, so a literal ';' is shown as the Greek
+// question mark, which looks the same; the text the field gives and takes has ';' there.
+constexpr QChar kQtSemicolon(0x037E);
+
 bool IsQtMaskMeta(QChar c) {
     return QStringView(u"AaNnXx90Dd#HhBb<>!{}[]\\;").contains(c);
 }
@@ -96,9 +100,12 @@ TEditMask ParseEditMask(QStringView mask) {
     const QStringView body = fields[0];
     QString qt;
     auto addLiteral = [&](QChar c) {
-        if (IsQtMaskMeta(c))
+        if (c == u';')
+            qt += kQtSemicolon;
+        else if (IsQtMaskMeta(c))
             qt += u'\\';
-        qt += c;
+        if (c != u';')
+            qt += c;
         result.InputPositions.append(false);
         result.Required.append(false);
         result.QtLetters += u' ';
@@ -153,6 +160,8 @@ QString TMaskEdit::EditText() const {
     for (qsizetype i = 0; i < n; ++i) {
         if (m_mask.InputPositions[i] && shown[i] == m_mask.Blank)
             shown[i] = u' ';
+        else if (!m_mask.InputPositions[i] && shown[i] == kQtSemicolon)
+            shown[i] = u';';
     }
     return shown;
 }
@@ -212,7 +221,7 @@ void TMaskEdit::SetEditText(const QString& text) {
             placed = FitAt(m_mask, text, before);
     }
     if (m_mask.QtMask.isEmpty() || placed.size() != full) {
-        setText(text);
+        setText(m_mask.Literals.contains(u';') ? QString(text).replace(u';', kQtSemicolon) : text);
         return;
     }
     // setText moves whatever follows into a required position left blank, and into the place of a
@@ -229,6 +238,8 @@ void TMaskEdit::SetEditText(const QString& text) {
     for (qsizetype i = 0; i < placed.size(); ++i) {
         if (m_mask.InputPositions[i] && placed[i] == u' ')
             placed[i] = m_mask.Blank;
+        else if (!m_mask.InputPositions[i] && placed[i] == u';')
+            placed[i] = kQtSemicolon;
     }
     setText(placed);
 }

@@ -21,7 +21,7 @@ TEST(EditMask, TranslatesToQtInputMask) {
         {"!AA:AA:AA:AA:AA:AA;1;_", "NN:NN:NN:NN:NN:NN;_", 17, true, true, '_'},
         {"LlCc#;0;*", "AaXx#;*", 5, false, false, '*'},
         {">LL<>ll<L", ">AA!aa<A;_", 5, false, true, '_'},
-        {"\\9\\A0_\\;9", "\\9\\A9 \\;0;_", 6, false, true, '_'},
+        {"\\9\\A0_\\;9", "\\9\\A9 \u037E0;_", 6, false, true, '_'}, // Qt cuts a mask at any ';'
     };
     for (const auto& c : cases) {
         const TEditMask mask = ParseEditMask(QString::fromUtf8(c.mask));
@@ -32,6 +32,21 @@ TEST(EditMask, TranslatesToQtInputMask) {
         EXPECT_EQ(mask.Blank, QChar(c.blank)) << c.mask;
     }
     EXPECT_EQ(ParseEditMask(u"").QtMask, "");
+}
+
+// A literal ';' (escaped in the mask) keeps the field as long as the parser says, and reads and
+// takes ';' at its place.
+TEST(MaskEdit, EscapedSemicolonIsALiteralOfTheField) {
+    TMaskEdit edit(QStringLiteral("!99\\;99;1;_"));
+    const TEditMask mask = ParseEditMask(edit.Mask());
+    EXPECT_EQ(edit.displayText().size(), mask.InputPositions.size());
+    EXPECT_EQ(edit.EditText(), "  ;  ");
+    edit.SetEditText(QStringLiteral("12;34"));
+    EXPECT_EQ(edit.EditText(), "12;34");
+    edit.SetEditText(QStringLiteral("1 ; 4"));
+    EXPECT_EQ(edit.EditText(), "1 ; 4");
+    edit.setText(QStringLiteral("56;78"));
+    EXPECT_EQ(edit.EditText(), "56;78");
 }
 
 TEST(MaskEdit, ShowsLiteralsAndBlanks) {
