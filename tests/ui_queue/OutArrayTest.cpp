@@ -1,5 +1,6 @@
 #include "ui_queue/OutArray.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
@@ -33,6 +34,20 @@ TEST_F(RingFixture, AppliesRecordsInPostingOrder) {
     queue.DrainQueue();
     EXPECT_TRUE(button.isEnabled());                // "false" then "true" leaves it enabled
     EXPECT_EQ(memo.toPlainText(), "first\nsecond"); // the hidden line never shows
+    EXPECT_EQ(queue.PeekKind(), 0);
+}
+
+// The flag form of a menu entry's record posts one record with its text (it once called itself).
+TEST_F(RingFixture, MenuEntryFlagPostsOneRecord) {
+    QAction entry;
+    queue.PostMenuItem(&entry, false);
+    queue.PostMenuItem(&entry, true);
+    queue.PostMenuItem(&entry, false);
+    queue.DrainQueue();
+    EXPECT_FALSE(entry.isEnabled());
+    queue.PostMenuItem(&entry, true);
+    queue.DrainQueue();
+    EXPECT_TRUE(entry.isEnabled());
     EXPECT_EQ(queue.PeekKind(), 0);
 }
 
