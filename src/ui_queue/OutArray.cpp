@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPlainTextEdit>
+#include <QStringList>
 #include <QThread>
 
 #include <thread>
@@ -104,13 +106,30 @@ void TOutArray::DrainQueue() {
     if (m_draining)
         return;
     m_draining = true;
+    // Shown log lines that follow each other go into the memo in one append: the same lines in the
+    // same order, but one layout pass of a long log instead of one per line, which kept the window
+    // from painting for tens of milliseconds when a busy worker had posted many lines.
+    QStringList lines;
+    const auto appendLines = [&] {
+        if (!lines.isEmpty())
+            m_context.memo->appendPlainText(lines.join(QLatin1Char('\n')));
+        lines.clear();
+    };
     while (PeekKind() != 0) {
         std::unique_ptr<TOutElement> record = Take();
+        if (record->Kind == kMemoOut && m_context.memo) {
+            const auto& memo = static_cast<const TMemoOut&>(*record);
+            if (memo.Show)
+                lines.append(memo.Text);
+            continue;
+        }
+        appendLines();
         try {
             ApplyRecord(*record, m_context);
         } catch (...) {
             // A record that does not suit its target is dropped.
         }
     }
+    appendLines();
     m_draining = false;
 }

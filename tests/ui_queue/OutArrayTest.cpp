@@ -37,6 +37,22 @@ TEST_F(RingFixture, AppliesRecordsInPostingOrder) {
     EXPECT_EQ(queue.PeekKind(), 0);
 }
 
+// Log lines are appended in batches, yet a record between them sees exactly the lines posted before it.
+TEST_F(RingFixture, RecordBetweenLogLinesSeesTheLinesBeforeIt) {
+    QPushButton button;
+    QString seen;
+    QObject::connect(&button, &QPushButton::clicked, [&] { seen = memo.toPlainText(); });
+    queue.PostLog("one", true, false);
+    queue.PostLog("two\r\nlines", true, false);
+    queue.PostClick(&button);
+    queue.PostLog("", true, false);
+    queue.PostLog("three", true, false);
+    queue.DrainQueue();
+    EXPECT_EQ(seen, "one\ntwo\nlines");
+    EXPECT_EQ(memo.toPlainText(), "one\ntwo\nlines\n\nthree");
+    EXPECT_EQ(memo.blockCount(), 5);
+}
+
 // The flag form of a menu entry's record posts one record with its text (it once called itself).
 TEST_F(RingFixture, MenuEntryFlagPostsOneRecord) {
     QAction entry;
