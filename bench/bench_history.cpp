@@ -25,14 +25,53 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+namespace {
+
+// With ORVEL_BENCH_STALLS set, names every event whose handling takes more than 20 ms of the main
+// thread's CPU time (the innermost of nested ones).
+class TimedApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!m_report)
+            return QApplication::notify(receiver, event);
+        const long long start = CpuNs();
+        const int slowBefore = m_slowSeen;
+        const bool result = QApplication::notify(receiver, event);
+        const long long ns = CpuNs() - start;
+        if (ns > 20000000 && m_slowSeen == slowBefore) {
+            ++m_slowSeen;
+            const auto* timer = qobject_cast<QTimer*>(receiver);
+            const QObject* owner = receiver->parent();
+            std::fprintf(stderr, "slow event: %.1f ms CPU, %s \"%s\" (%d ms) of %s \"%s\", event type %d\n",
+                         ns / 1e6, receiver->metaObject()->className(), qPrintable(receiver->objectName()),
+                         timer ? timer->interval() : -1, owner ? owner->metaObject()->className() : "-",
+                         owner ? qPrintable(owner->objectName()) : "", int(event->type()));
+        }
+        return result;
+    }
+
+  private:
+    static long long CpuNs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1000000000LL + now.tv_nsec;
+    }
+    const bool m_report = std::getenv("ORVEL_BENCH_STALLS") != nullptr;
+    int m_slowSeen = 0;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
 
     std::atomic<long> panelSent{0};
