@@ -28,6 +28,16 @@ QString LineText(const std::uint8_t* data, std::size_t size) {
     return FromCp1251(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
 }
 
+QString WithoutEdgeBlanks(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
+        ++from;
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
 QString Shown(const QString& text) {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {

@@ -22,5 +22,8 @@ void EnsureApplication();
 // Text as it comes off the line: the panel's bytes are cp1251.
 QString LineText(const std::uint8_t* data, std::size_t size);
 
+// The text without the blanks and tabs at its ends, which a settings file does not keep.
+QString WithoutEdgeBlanks(const QString& text);
+
 // Quotes a text for a finding's message, control characters escaped.
 QString Shown(const QString& text);

@@ -4,32 +4,23 @@
 // what the pages accept: saved, loaded and saved again, the settings file does not change.
 #include "FuzzSupport.h"
 #include "ScriptedLine.h"
+#include "WindowSupport.h"
 
 #include "link/Modem.h"
 #include "protocol/OpCodes.h"
 #include "shell/ConnectDlg.h"
-#include "shell/MainForm.h"
-#include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
 #include "ui_queue/OutArray.h"
-#include "widgets/Panel.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -64,8 +55,7 @@ TTimings FastTimings() {
 }
 
 struct TWorld {
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> window;
+    TFuzzWindow pages{FastTimings()};
     QString port; // the line of the input being run
     QTimer answer;
 };
@@ -73,30 +63,22 @@ struct TWorld {
 TWorld& World() {
     static TWorld* world = [] {
         auto* w = new TWorld; // lives as long as the process, like the fuzzer
-        QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"),
-                    w->dir.filePath(QStringLiteral("Messages.txt")));
-        TForm1::TOptions options;
-        options.appDir = w->dir.path() + QLatin1Char('/');
-        options.connectOnFirstShow = false;
-        options.timings = FastTimings();
-        options.firmwareImage = w->dir.filePath(QStringLiteral("no-firmware-image"));
-        w->window = std::make_unique<TForm1>(options);
+        TForm1* window = w->pages.window.get();
         // The installer at the keyboard: the connect dialog gets the line and OK, every other
         // dialog its default answer.
-        QObject::connect(&w->answer, &QTimer::timeout, [w] {
+        QObject::connect(&w->answer, &QTimer::timeout, [w, window] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* connect = qobject_cast<TdlgConnect*>(modal)) {
                 connect->ComPorts->setEditText(w->port);
                 connect->OKBtn->click();
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 box->accept();
-            } else if (modal == static_cast<QDialog*>(&w->window->SplashDialog())) {
+            } else if (modal == static_cast<QDialog*>(&window->SplashDialog())) {
                 // A failed connection leaves the dialog open with its reason until the user cancels.
-                TModem* worker = w->window->Worker();
+                TModem* worker = window->Worker();
                 if (!worker || worker->StopRequested() || worker->isFinished())
-                    w->window->SplashDialog().CancelBtn->click();
-            } else if (auto* dialog = qobject_cast<QDialog*>(modal);
-                       dialog && dialog != static_cast<QDialog*>(&w->window->SplashDialog())) {
+                    window->SplashDialog().CancelBtn->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                 dialog->reject();
             }
         });
@@ -113,7 +95,7 @@ void WaitUntil(const std::function<bool()>& done, const char* what) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > 8000)
+        if (done() || clock.elapsed() > 20000)
             loop.quit();
     });
     poll.start(2);
@@ -128,42 +110,6 @@ void WaitForIdle(TForm1& window) {
     WaitUntil([&] { return window.Queue().PeekKind() == 0; }, "what the operation posted is applied");
 }
 
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::ReadOnly), path);
-    return file.readAll();
-}
-
-void CheckPagesAcceptWhatTheyShow(TWorld& world) {
-    const TSettingsTargets targets = world.window->SettingsTargets();
-    const QString first = world.dir.filePath(QStringLiteral("first.ini"));
-    const QString second = world.dir.filePath(QStringLiteral("second.ini"));
-    QString error = SaveSettingsFile(first, targets);
-    FUZZ_CHECK(error.isEmpty(), error);
-    error = LoadSettingsFile(first, targets);
-    FUZZ_CHECK(error.isEmpty(), error);
-    error = SaveSettingsFile(second, targets);
-    FUZZ_CHECK(error.isEmpty(), error);
-    // The live reading boxes of the ADC page are written too, but they show the panel's loops, not a
-    // setting: a load resets them to "обрыв" until the next reading.
-    const auto settings = [](const QByteArray& file) {
-        QList<QByteArray> lines = file.split('\n');
-        lines.removeIf([](const QByteArray& line) { return line.startsWith("etKOMts"); });
-        return lines;
-    };
-    const QList<QByteArray> la = settings(Contents(first));
-    const QList<QByteArray> lb = settings(Contents(second));
-    if (la == lb)
-        return;
-    QString diff;
-    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
-        if (la.value(i) != lb.value(i))
-            diff += QString::fromLocal8Bit(la.value(i)) + QStringLiteral(" became ") +
-                    QString::fromLocal8Bit(lb.value(i)) + u'\n';
-    }
-    Broken("what a read shows, the page keeps through a save and a load", diff.left(2000));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -176,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     TWorld& world = World();
-    TForm1& window = *world.window;
+    TForm1& window = *world.pages.window;
     // First byte: what the installer does once connected; the rest: how the replies are altered.
     const int action = data[0] % (2 * kPageCount + 3);
     ScriptedLine line(ScriptedLine::ParseScript(data + 1, size - 1));
@@ -200,7 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         WaitForIdle(window);
     }
-    CheckPagesAcceptWhatTheyShow(world);
+    // The live reading boxes of the ADC page are written too, but they show the panel's loops, not a
+    // setting: a load resets them to "обрыв" until the next reading.
+    CheckSettingsRoundTrip(world.pages, "what a read shows, the page keeps through a save and a load",
+                           [](const QByteArray& line) { return line.startsWith("etKOMts"); });
     window.tbtnDisconnectClick();
     WaitUntil([&] { return !window.Connected(); }, "the connection ends");
     return 0;

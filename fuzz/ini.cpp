@@ -107,14 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TIniFile third;
     FUZZ_CHECK(third.Open(path).isEmpty(), path);
     // Blanks and tabs at the ends of a line are not significant in the format.
-    qsizetype from = 0;
-    qsizetype to = written.size();
-    while (from < to && (written[from] == u' ' || written[from] == u'\t'))
-        ++from;
-    while (to > from && (written[to - 1] == u' ' || written[to - 1] == u'\t'))
-        --to;
     const QString saved = third.ReadString(sectionName, keyName);
-    FUZZ_CHECK(saved == written.mid(from, to - from),
+    FUZZ_CHECK(saved == WithoutEdgeBlanks(written),
                Shown(Shown(sectionName) + u'/' + Shown(keyName) + u'=' + written) +
                    QStringLiteral(" saved as ") + Shown(saved));
     return 0;

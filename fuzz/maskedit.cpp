@@ -3,26 +3,23 @@
 // and a value saved to a settings file and loaded into the same field keeps every field's content.
 #include "FuzzSupport.h"
 
-#include "shell/MainForm.h"
+#include "WindowSupport.h"
+
 #include "text/IniFile.h"
 #include "widgets/MaskEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
 struct TWorld {
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> window;
+    TFuzzWindow pages;
     std::vector<TMaskEdit*> edits; // every masked field of every page, by name
     TMaskEdit loose;               // a field for masks of any text
 };
@@ -30,13 +27,7 @@ struct TWorld {
 TWorld& World() {
     static TWorld* world = [] {
         auto* w = new TWorld; // lives as long as the process, like the fuzzer
-        QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"),
-                    w->dir.filePath(QStringLiteral("Messages.txt")));
-        TForm1::TOptions options;
-        options.appDir = w->dir.path() + QLatin1Char('/');
-        options.connectOnFirstShow = false;
-        w->window = std::make_unique<TForm1>(options);
-        const auto edits = w->window->findChildren<TMaskEdit*>();
+        const auto edits = w->pages.window->findChildren<TMaskEdit*>();
         w->edits.assign(edits.begin(), edits.end());
         std::sort(w->edits.begin(), w->edits.end(),
                   [](TMaskEdit* a, TMaskEdit* b) { return a->objectName() < b->objectName(); });
@@ -104,7 +95,7 @@ void CheckShape(const TMaskEdit& edit, const QString& what) {
 // positions between two literals) holds what it held: the value the page reads stays the same.
 void CheckSaveAndLoad(TWorld& world, const TMaskEdit& edit) {
     const QString value = edit.EditText();
-    const QString path = world.dir.filePath(QStringLiteral("mask.ini"));
+    const QString path = world.pages.dir.filePath(QStringLiteral("mask.ini"));
     {
         TIniFile ini;
         ini.Open(path);
@@ -123,13 +114,7 @@ void CheckSaveAndLoad(TWorld& world, const TMaskEdit& edit) {
     }
     if (ParseEditMask(edit.Mask()).QtMask.isEmpty()) {
         // No mask, a plain text: the file drops only the blanks at its ends.
-        qsizetype from = 0;
-        qsizetype to = expected.size();
-        while (from < to && (expected[from] == u' ' || expected[from] == u'\t'))
-            ++from;
-        while (to > from && (expected[to - 1] == u' ' || expected[to - 1] == u'\t'))
-            --to;
-        FUZZ_CHECK(loaded.EditText() == expected.mid(from, to - from),
+        FUZZ_CHECK(loaded.EditText() == WithoutEdgeBlanks(expected),
                    Shown(value) + QStringLiteral(" loaded as ") + Shown(loaded.EditText()));
         return;
     }
