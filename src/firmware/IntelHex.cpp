@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 QString Hex2(int value) {
@@ -150,21 +152,32 @@ TPreview LoadPreview(QIODevice& file) {
     return preview;
 }
 
+namespace {
+
+// A version number: decimal digits, blanks around them allowed; a sign makes no version ("-3" would
+// rank the image below every panel), nor does a number beyond int.
+int VersionNumber(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return -1;
+    bool ok = false;
+    const int number = digits.toInt(&ok, 10);
+    return ok ? number : -1;
+}
+
+} // namespace
+
 TImageVersion ParseImageVersion(const QString& line) {
     TImageVersion version;
     QString rest = line.mid(4);
     if (const qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0)
         rest = rest.mid(dot + 1);
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-    bool ok = false;
-    const int major = (dot >= 0 ? rest.left(dot) : QString()).toInt(&ok, 10);
-    if (ok)
-        version.major = major;
+    version.major = dot >= 0 ? VersionNumber(rest.left(dot)) : -1;
     if (dot >= 0)
         rest = rest.mid(dot + 1);
-    const int minor = rest.toInt(&ok, 10);
-    if (ok)
-        version.minor = minor;
+    version.minor = VersionNumber(rest);
     return version;
 }
 

@@ -186,11 +186,20 @@ TEST(ImageVersion, NumbersAfterTheFirstFourCharactersAndTheFirstDot) {
         const char* line;
         TImageVersion version;
     } cases[] = {
-        {"ORVEL11 v.1.5", {1, 5}},  {"ORVEL11 v.002.006", {2, 6}},
-        {"Орвел v.3.12", {3, 12}},  {"ORVEL11 v1", {-1, -1}},
-        {"ABCD1.2", {-1, 2}},       {"ORVEL11 v.1.x", {1, -1}},
-        {"ORVEL11 v.x.2", {-1, 2}}, {"", {-1, -1}},
+        {"ORVEL11 v.1.5", {1, 5}},
+        {"ORVEL11 v.002.006", {2, 6}},
+        {"Орвел v.3.12", {3, 12}},
+        {"ORVEL11 v1", {-1, -1}},
+        {"ABCD1.2", {-1, 2}},
+        {"ORVEL11 v.1.x", {1, -1}},
+        {"ORVEL11 v.x.2", {-1, 2}},
+        {"", {-1, -1}},
         {"v.1.5", {-1, 5}},
+        // Found by fuzzing: a sign once gave the image version -67170.
+        {":100-00067170", {-1, -1}},
+        {"ORVEL11 v.-1.+5", {-1, -1}},
+        {"ORVEL11 v. 2 . 6 ", {2, 6}},
+        {"ORVEL11 v.99999999999.1", {-1, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseImageVersion(QString::fromUtf8(c.line)), c.version) << c.line;
