@@ -3,8 +3,10 @@
 #include "FuzzSupport.h"
 
 #include "shell/SettingsFile.h"
+#include "text/IniFile.h"
 
 #include <QFile>
+#include <QStringList>
 
 TFuzzWindow::TFuzzWindow(TTimings timings) {
     QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath(QStringLiteral("Messages.txt")));
@@ -18,19 +20,26 @@ TFuzzWindow::TFuzzWindow(TTimings timings) {
 
 namespace {
 
-QList<QByteArray> Lines(const QString& path, const std::function<bool(const QByteArray&)>& ignored) {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::ReadOnly), path);
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (ignored)
-        lines.removeIf(ignored);
-    return lines;
+// The file as its format reads it: every section, key and value in order, blanks at the ends of a
+// value not counting.
+QStringList Entries(const QString& path, const std::function<bool(const QString&)>& ignored) {
+    TIniFile ini;
+    const QString error = ini.Open(path, TIniOpen::MustExist);
+    FUZZ_CHECK(error.isEmpty(), error);
+    QStringList entries;
+    for (const QString& section : ini.Sections()) {
+        for (const QString& key : ini.Keys(section)) {
+            if (!ignored || !ignored(key))
+                entries.append(section + u'/' + key + u'=' + ini.ReadString(section, key));
+        }
+    }
+    return entries;
 }
 
 } // namespace
 
 void CheckSettingsRoundTrip(TFuzzWindow& world, const char* promise,
-                            const std::function<bool(const QByteArray&)>& ignored) {
+                            const std::function<bool(const QString&)>& ignored) {
     const TSettingsTargets targets = world.window->SettingsTargets();
     const QString first = world.dir.filePath(QStringLiteral("first.ini"));
     const QString second = world.dir.filePath(QStringLiteral("second.ini"));
@@ -40,15 +49,14 @@ void CheckSettingsRoundTrip(TFuzzWindow& world, const char* promise,
     FUZZ_CHECK(error.isEmpty(), error);
     error = SaveSettingsFile(second, targets);
     FUZZ_CHECK(error.isEmpty(), error);
-    const QList<QByteArray> a = Lines(first, ignored);
-    const QList<QByteArray> b = Lines(second, ignored);
+    const QStringList a = Entries(first, ignored);
+    const QStringList b = Entries(second, ignored);
     if (a == b)
         return;
     QString diff;
     for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
         if (a.value(i) != b.value(i))
-            diff += QString::fromLocal8Bit(a.value(i)) + QStringLiteral(" became ") +
-                    QString::fromLocal8Bit(b.value(i)) + u'\n';
+            diff += Shown(a.value(i)) + QStringLiteral(" became ") + Shown(b.value(i)) + u'\n';
     }
     Broken(promise, diff.left(2000));
 }

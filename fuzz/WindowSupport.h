@@ -3,7 +3,7 @@
 #include "protocol/Timings.h"
 #include "shell/MainForm.h"
 
-#include <QByteArray>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -17,6 +17,7 @@ struct TFuzzWindow {
 };
 
 // The pages saved to a settings file, loaded from it and saved again: a broken promise unless both
-// files hold the same lines, those `ignored` picks out left aside.
+// files hold the same values as the format reads them (blanks at the ends of a line do not count),
+// the keys `ignored` picks out left aside.
 void CheckSettingsRoundTrip(TFuzzWindow& world, const char* promise,
-                            const std::function<bool(const QByteArray& line)>& ignored = {});
+                            const std::function<bool(const QString& key)>& ignored = {});

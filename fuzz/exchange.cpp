@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The live reading boxes of the ADC page are written too, but they show the panel's loops, not a
     // setting: a load resets them to "обрыв" until the next reading.
     CheckSettingsRoundTrip(world.pages, "what a read shows, the page keeps through a save and a load",
-                           [](const QByteArray& line) { return line.startsWith("etKOMts"); });
+                           [](const QString& key) { return key.startsWith(QLatin1String("etKOMts")); });
     window.tbtnDisconnectClick();
     WaitUntil([&] { return !window.Connected(); }, "the connection ends");
     return 0;
