@@ -2,6 +2,7 @@
 // changed; then a value written, saved and read back as written.
 #include "FuzzSupport.h"
 
+#include "text/Cp1251.h"
 #include "text/IniFile.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ TSnapshot Snapshot(const TIniFile& ini) {
             FUZZ_CHECK(ini.ValueExists(section, key), Shown(section) + QLatin1Char('/') + Shown(key));
             values.append(ini.ReadString(section, key, QStringLiteral("\x01missing")));
             bool ok = false;
-            const int number = values.back().trimmed().toInt(&ok);
+            const int number = ToCp1251(values.back()).trimmed().toInt(&ok); // ASCII blanks only
             const int read = ini.ReadInteger(section, key, -7);
             // A value that reads as a decimal integer is that integer.
             FUZZ_CHECK(!ok || read == number, Shown(values.back()));
