@@ -1,23 +1,12 @@
 #include "firmware/FlashProcedure.h"
 
 #include "protocol/DevOrvel.h"
+#include "text/HexDigit.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QString Hex2(int value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString Label4(qsizetype value) {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-} // namespace
 
 TBlocksOrFault BlocksFromPreview(const TPreview& preview) {
     std::vector<TFlashBlock> blocks;
@@ -57,7 +46,7 @@ TBlocksOrFault BlocksFromImage(const QStringList& imageLines) {
         if (check.record->type != HexData)
             continue;
         if (index % 4 == 0)
-            blocks.push_back({Label4(index), {}});
+            blocks.push_back({HexText(index, 4), {}});
         blocks.back().data += check.record->data;
         ++index;
     }
@@ -74,13 +63,13 @@ std::uint8_t BlockChecksum(const QByteArray& data) {
 QString WriteBlockCommand(const TFlashBlock& block) {
     return QStringLiteral("+W") + block.label + QLatin1Char(':') +
            QString::fromLatin1(block.data.toHex().toUpper()) + QLatin1Char(':') +
-           Hex2(BlockChecksum(block.data));
+           HexText(BlockChecksum(block.data), 2);
 }
 
 QString FinishCommand(const TImageChecksums& checksums) {
     QString command = QStringLiteral("+EE");
     for (const std::uint8_t sum : checksums.abcd)
-        command += Hex2(sum);
+        command += HexText(sum, 2);
     return command;
 }
 

@@ -1,17 +1,13 @@
 #include "firmware/IntelHex.h"
 
+#include "text/Digits.h"
 #include "text/HexDigit.h"
 
 #include <QFile>
 #include <QIODevice>
 
-#include <algorithm>
 
 namespace {
-
-QString Hex2(int value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 THexRecordCheck Fault(const QString& text) {
     return {std::nullopt, text};
@@ -59,12 +55,12 @@ THexRecordCheck CheckHexRecord(const QString& line) {
     const int dataBytes = int(bytes.size()) - 5;
     if (count != dataBytes)
         return Fault(QStringLiteral("число байт данных %1 (%2) не совпадает с длиной записи (%3 байт)")
-                         .arg(Hex2(count))
+                         .arg(HexText(count, 2))
                          .arg(count)
                          .arg(dataBytes));
     const int type = quint8(bytes[3]);
     if (type > HexStartLinear)
-        return Fault(QStringLiteral("неизвестный тип записи %1").arg(Hex2(type)));
+        return Fault(QStringLiteral("неизвестный тип записи %1").arg(HexText(type, 2)));
     int sum = 0;
     for (qsizetype i = 0; i + 1 < bytes.size(); ++i)
         sum += quint8(bytes[i]);
@@ -72,14 +68,14 @@ THexRecordCheck CheckHexRecord(const QString& line) {
     const int stated = quint8(bytes[bytes.size() - 1]);
     if (stated != expected)
         return Fault(QStringLiteral("неверная контрольная сумма: в записи %1, по её байтам %2")
-                         .arg(Hex2(stated), Hex2(expected)));
+                         .arg(HexText(stated, 2), HexText(expected, 2)));
     THexRecord record;
     record.address = quint8(bytes[1]) * 256 + quint8(bytes[2]);
     record.type = type;
     record.data = bytes.mid(4, count);
     if (type == HexSegmentAddress || type == HexLinearAddress) {
         if (count != 2)
-            return Fault(QStringLiteral("запись адреса типа %1 должна нести 2 байта").arg(Hex2(type)));
+            return Fault(QStringLiteral("запись адреса типа %1 должна нести 2 байта").arg(HexText(type, 2)));
         const int value = quint8(record.data[0]) * 256 + quint8(record.data[1]);
         // The panel's flash is two pages of 64 KiB.
         const int page = type == HexLinearAddress ? value : value / 0x1000;
@@ -157,13 +153,7 @@ namespace {
 // A version number: decimal digits, blanks around them allowed; a sign makes no version ("-3" would
 // rank the image below every panel), nor does a number beyond int.
 int VersionNumber(const QString& text) {
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() ||
-        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return -1;
-    bool ok = false;
-    const int number = digits.toInt(&ok, 10);
-    return ok ? number : -1;
+    return DecimalDigits(text.trimmed()).value_or(-1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "firmware/fUpdateInsertion.h"
 
 #include "firmware/FlashProcedure.h"
+#include "text/HexDigit.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -56,7 +57,7 @@ QVariant THexPreviewModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section == 0)
         return QString();
-    return QStringLiteral("%1").arg(section - 1, 2, 16, QLatin1Char('0')).toUpper();
+    return HexText(section - 1, 2);
 }
 
 // ---- The dialog ---------------------------------------------------------------------------------

@@ -157,7 +157,7 @@ void WriteSystemTexts(TDevOrvel& device, const TMsgFile& catalogue) {
     for (int slot = 0; slot < int(kSystemTextKeys.size()); ++slot) {
         if (device.Aborted.load() || device.StopRequested())
             return;
-        const QString command = QStringLiteral("+AD%1=").arg(slot, 2, 16, QLatin1Char('0')).toUpper() +
+        const QString command = QStringLiteral("+AD") + HexText(slot, 2) + u'=' +
                                 catalogue.TextOfCode(QLatin1String(kSystemTextKeys[size_t(slot)]));
         QString reply;
         if (!device.Request(command, reply))

@@ -203,9 +203,7 @@ QString EncodeResistorRecord(const std::array<QString, 6>& texts) {
         for (int r = 0; r < 2; ++r) {
             bool ok = false;
             const int value = texts[size_t(2 * input + r)].trimmed().toInt(&ok, 10);
-            record += ok && value >= 0 && value <= 255
-                          ? QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'))
-                          : QStringLiteral("FF");
+            record += ok && value >= 0 && value <= 255 ? HexText(value, 2) : QStringLiteral("FF");
         }
         record += QStringLiteral("0A");
     }

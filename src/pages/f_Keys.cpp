@@ -1,6 +1,7 @@
 #include "pages/f_Keys.h"
 
 #include "protocol/DevOrvel.h"
+#include "text/HexDigit.h"
 #include "ui_queue/OutArray.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
@@ -71,8 +72,7 @@ int ActiveCount(const TAccessCodes& rows) {
 }
 
 QString AccessCodeEntry(const TAccessCode& row) {
-    return row.code + QStringLiteral("%1").arg(row.partitions, 2, 16, QLatin1Char('0')).toUpper() +
-           (row.duress ? QLatin1Char('1') : QLatin1Char('0'));
+    return row.code + HexText(row.partitions, 2) + (row.duress ? QLatin1Char('1') : QLatin1Char('0'));
 }
 
 std::optional<TAccessCode> DecodeAccessCodeEntry(const QString& value) {

@@ -93,10 +93,6 @@ std::optional<uint> DecimalNumber(QStringView text, uint limit) {
     return value <= limit ? std::optional(value) : std::nullopt;
 }
 
-QString Hex2(uint value) {
-    return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
 // A field wide enough for its longest text.
 void FitWidth(QLineEdit* field, const QString& sample) {
     field->setMinimumWidth(field->fontMetrics().horizontalAdvance(sample + QStringLiteral("00")) + 12);
@@ -174,7 +170,7 @@ std::optional<QString> EncodeAddress(const QString& shown) {
         const auto octet = DecimalNumber(QStringView(shown).mid(start, 3).trimmed(), 255);
         if (!octet || shown.size() < start + 3)
             return std::nullopt;
-        digits += Hex2(*octet);
+        digits += HexText(*octet, 2);
     }
     return digits;
 }

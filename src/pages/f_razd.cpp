@@ -37,10 +37,6 @@ QString ThreeDigits(qlonglong value) {
     return QString::number(value).rightJustified(3, QLatin1Char('0'));
 }
 
-QString Hex2(int value) {
-    return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
 // A whole reply value read as hexadecimal; none for an empty or non-hexadecimal text.
 std::optional<int> HexValue(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -84,7 +80,7 @@ std::optional<std::array<TPartitionRecord, kPartitionCount>> DecodePartitions(co
 QString EncodePartition(const TPartitionRecord& r) {
     const auto flag = [](bool set) { return set ? QLatin1Char('1') : QLatin1Char('0'); };
     return QString::number(r.state) + flag(r.quick1) + flag(r.quick2) + flag(r.emptyLog) + flag(r.siren) +
-           flag(r.allDay) + flag(r.fire) + Hex2(std::clamp(r.exitDelay, 0, 255));
+           flag(r.allDay) + flag(r.fire) + HexText(std::clamp(r.exitDelay, 0, 255), 2);
 }
 
 QString PartitionStateText(int state) {
@@ -702,7 +698,7 @@ void WritePartitions(TDevOrvel& device, TformRazd& page) {
         });
 
         const bool sent = device.Command(withoutLimit ? QStringLiteral("+CA=00")
-                                                      : QStringLiteral("+CA=") + Hex2(events.toInt()));
+                                                      : QStringLiteral("+CA=") + HexText(events.toInt(), 2));
         queue.PostColor(page.lbWithoutLimit, sent ? kStatusBlue : kStatusRed);
         queue.PostColor(page.lca, sent ? kStatusBlue : kStatusRed);
         if (aborted())
@@ -721,7 +717,7 @@ void WritePartitions(TDevOrvel& device, TformRazd& page) {
         if (aborted())
             return;
 
-        device.Request(QStringLiteral("+x=") + Hex2(exitMask), reply);
+        device.Request(QStringLiteral("+x=") + HexText(exitMask, 2), reply);
         if (aborted())
             return;
 

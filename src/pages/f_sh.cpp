@@ -103,7 +103,7 @@ std::optional<TZones> DecodeZones(const QString& reply) {
 
 QString EncodeZone(const TZone& zone) {
     return QString::number(zone.normalState) + QString::number(zone.partition) + zone.eventCode +
-           QString::number(zone.entryDelay, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+           HexText(zone.entryDelay, 2);
 }
 
 QString ZoneStateText(char condition, int normalState) {
@@ -664,8 +664,7 @@ void WriteZones(TDevOrvel& device, TformShleif& page) {
             keys << zone.eventCode + u'3';
         for (int slot = 0; slot < int(keys.size()); ++slot) {
             const QString text = catalogue ? catalogue->TextOfCode(keys[slot]) : QStringLiteral(" ");
-            const QString command =
-                QStringLiteral("+AD%1=").arg(0x0D + slot, 2, 16, QLatin1Char('0')).toUpper() + text;
+            const QString command = QStringLiteral("+AD") + HexText(0x0D + slot, 2) + u'=' + text;
             if (!device.Request(command, reply) || aborted())
                 return;
         }

@@ -1,5 +1,6 @@
 #include "protocol/DevOrvel.h"
 
+#include "text/Digits.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/StatusColour.h"
 #include "ui_queue/Synchronize.h"
@@ -9,18 +10,12 @@
 
 namespace {
 
+// Version numbers: digits only, as a panel's version text holds them.
 std::optional<quint16> StrictDecimal(const QString& text) {
-    if (text.isEmpty())
+    const auto value = DecimalDigits(text);
+    if (!value || *value > 0xFFFF)
         return std::nullopt;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const uint value = text.toUInt(&ok);
-    if (!ok || value > 0xFFFF)
-        return std::nullopt;
-    return quint16(value);
+    return quint16(*value);
 }
 
 const QString kOk = QStringLiteral("OK");

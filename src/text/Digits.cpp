@@ -1,5 +1,7 @@
 #include "text/Digits.h"
 
+#include <limits>
+
 QString ZeroPaddedNumber(const QString& text, int digits) {
     QString number = text;
     number.replace(QLatin1Char(' '), QLatin1Char('0'));
@@ -12,4 +14,18 @@ QString LastCharactersPadded(const QString& text, int width) {
     if (text.size() == width)
         return text;
     return (QString(width, QLatin1Char('0')) + text).right(width);
+}
+
+std::optional<int> DecimalDigits(QStringView text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    qlonglong value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return int(value);
 }

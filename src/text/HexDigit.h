@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -30,4 +31,9 @@ inline std::optional<int> HexNumber(QStringView text) {
         value = value * 16 + digit;
     }
     return value;
+}
+
+// A number as upper-case hexadecimal, zero-padded to at least `digits` digits ("0A", "01F3").
+inline QString HexText(qlonglong value, int digits) {
+    return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
