@@ -4,12 +4,12 @@
 // stall), and whether the panel holds the image byte for byte.
 #include "firmware/fUpdateInsertion.h"
 #include "protocol/DevOrvel.h"
-#include "shell/ConnectDlg.h"
 #include "shell/MainForm.h"
 #include "sim/Panel.h"
 
-#include "BenchTrace.h"
+#include "BenchSession.h"
 #include "BenchWait.h"
+#include "HexText.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -26,29 +26,16 @@
 
 namespace {
 
-QByteArray Record(int type, int address, const QByteArray& data) {
-    QByteArray bytes;
-    bytes.append(char(data.size()));
-    bytes.append(char((address >> 8) & 0xFF));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char(type));
-    bytes.append(data);
-    int sum = 0;
-    for (const char byte : bytes)
-        sum += quint8(byte);
-    bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
-    return ':' + bytes.toHex().toUpper() + "\r\n";
-}
-
 // The image in 16-byte records with an extended linear address record before the second page.
 QByteArray IntelHex(const QByteArray& image) {
-    QByteArray text;
+    QStringList lines;
     for (qsizetype offset = 0; offset < image.size(); offset += 16) {
         if (offset == 0x10000)
-            text += Record(4, 0, QByteArray::fromHex("0001"));
-        text += Record(0, int(offset % 0x10000), image.mid(offset, 16));
+            lines << HexRecord(4, 0, QByteArray::fromHex("0001"));
+        lines << HexRecord(0, int(offset % 0x10000), image.mid(offset, 16));
     }
-    return text + Record(1, 0, {});
+    lines << EndOfFile();
+    return FileText(lines);
 }
 
 } // namespace
@@ -58,20 +45,13 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
-    std::atomic<long> panelSent{0};
     std::atomic<bool> flashing{false}; // the panel has heard "+BL": the file is loaded, the transfer runs
-    sim::Options options;
-    options.pace = true;
-    options.trace = [&](std::string_view note) {
-        if (note.substr(0, 3) == "-> ")
-            panelSent += EscapedLength(note.substr(3));
-        else if (note == "<- +BL")
+    TBenchSession session([&](std::string_view note) {
+        if (note == "<- +BL")
             flashing = true;
-    };
-    sim::Panel panel(options);
-
-    QTemporaryDir dir;
-    QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt"));
+    });
+    sim::Panel& panel = *session.panel;
+    QTemporaryDir& dir = session.dir;
     {
         QFile ini(dir.filePath("current.ini"));
         if (!ini.open(QIODevice::WriteOnly) || ini.write("[Update]\r\nUpdatePanelVersion=qomzer\r\n") < 0)
@@ -90,30 +70,18 @@ int main(int argc, char** argv) {
             return 1;
     }
 
-    TForm1::TOptions windowOptions;
-    windowOptions.appDir = dir.path() + QLatin1Char('/');
-    windowOptions.connectOnFirstShow = false;
+    TForm1::TOptions windowOptions = session.WindowOptions();
     windowOptions.firmwareImage = dir.filePath("no-image");
     TForm1 form(windowOptions);
     form.show();
-    form.ConnectDialog().ComPorts->setEditText(QString::fromStdString(panel.PortPath()));
-
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* connect = qobject_cast<TdlgConnect*>(modal)) {
-            connect->OKBtn->click();
-        } else if (auto* insertion = qobject_cast<TformUpdateInsertion*>(modal)) {
+    session.otherDialog = [&](QWidget* modal) {
+        if (auto* insertion = qobject_cast<TformUpdateInsertion*>(modal)) {
             insertion->LoadFile(hexPath);
             insertion->RzDialogButtons1->button(QDialogButtonBox::Ok)->click();
         }
-    });
-    answer.start(5);
-    form.mnuConnectClick();
-    if (!form.Connected()) {
-        std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
+    };
+    if (!session.Connect(form))
         return 1;
-    }
     Settle(300);
 
     QElapsedTimer clock;
@@ -131,18 +99,17 @@ int main(int argc, char** argv) {
                          clock.nsecsElapsed() / 1e9);
     });
 
-    panelSent = 0;
-    const long receivedBefore = long(panel.ReceivedBytes().size());
+    session.StartCounting();
     clock.start();
     sinceTick.start();
     stallMeter.start(10);
     form.mnuUpdateClick();
     stallMeter.stop();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    answer.stop();
+    session.StopAnswering();
 
-    const long toPanel = long(panel.ReceivedBytes().size()) - receivedBefore;
-    const long fromPanel = panelSent;
+    const long toPanel = session.BytesToPanel();
+    const long fromPanel = session.BytesFromPanel();
     const double wire = (toPanel + fromPanel) * 11.0 / 19200.0;
     const double paced = fromPanel * 11.0 / 19200.0;
     const double fixedWait = form.Device().Timings().fileFlashFinalWaitMs / 1000.0;

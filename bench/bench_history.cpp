@@ -1,111 +1,42 @@
 // The whole event log into the text file through the history page's "Start" button, against the
 // simulated panel paced at 19200 baud 8N2 with a 4000-record log. Prints records per second against
-// the wire limit of the bytes both ways, and the longest gap of a 10 ms timer on the main thread.
+// the wire limit of the bytes both ways, the longest gap of a 10 ms timer on the main thread, that of
+// a thread that only sleeps (what the machine itself holds back), and the main thread's longest busy
+// stretch in its own CPU time.
 #include "history/f_history.h"
 #include "link/Modem.h"
-#include "shell/ConnectDlg.h"
 #include "shell/MainForm.h"
 #include "sim/HistoryLog.h"
-#include "sim/Panel.h"
 
-#include "BenchTrace.h"
+#include "BenchSession.h"
 #include "BenchWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <QPlainTextEdit>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <string_view>
 #include <thread>
-#include <vector>
-
-namespace {
-
-// With ORVEL_BENCH_STALLS set, names every event whose handling takes more than 20 ms of the main
-// thread's CPU time (the innermost of nested ones).
-class TimedApplication : public QApplication {
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (!m_report)
-            return QApplication::notify(receiver, event);
-        const long long start = CpuNs();
-        const int slowBefore = m_slowSeen;
-        const bool result = QApplication::notify(receiver, event);
-        const long long ns = CpuNs() - start;
-        if (ns > 20000000 && m_slowSeen == slowBefore) {
-            ++m_slowSeen;
-            const auto* timer = qobject_cast<QTimer*>(receiver);
-            const QObject* owner = receiver->parent();
-            std::fprintf(stderr, "slow event: %.1f ms CPU, %s \"%s\" (%d ms) of %s \"%s\", event type %d\n",
-                         ns / 1e6, receiver->metaObject()->className(), qPrintable(receiver->objectName()),
-                         timer ? timer->interval() : -1, owner ? owner->metaObject()->className() : "-",
-                         owner ? qPrintable(owner->objectName()) : "", int(event->type()));
-        }
-        return result;
-    }
-
-  private:
-    static long long CpuNs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1000000000LL + now.tv_nsec;
-    }
-    const bool m_report = std::getenv("ORVEL_BENCH_STALLS") != nullptr;
-    int m_slowSeen = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    TimedApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
 
-    std::atomic<long> panelSent{0};
-    sim::Options options;
-    options.pace = true;
-    options.trace = [&](std::string_view note) {
-        if (note.substr(0, 3) == "-> ")
-            panelSent += EscapedLength(note.substr(3));
-    };
-    sim::Panel panel(options);
-    panel.WithState([&](sim::PanelState& s) { sim::FillHistory(s, records, quint16(records), 1); });
-
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path()); // the text file goes to the working directory
-    QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt"));
-    TForm1::TOptions windowOptions;
-    windowOptions.appDir = dir.path() + QLatin1Char('/');
-    windowOptions.connectOnFirstShow = false;
-    TForm1 form(windowOptions);
-    form.ConnectDialog().ComPorts->setEditText(QString::fromStdString(panel.PortPath()));
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* connect = qobject_cast<TdlgConnect*>(modal))
-            connect->OKBtn->click();
-        else if (auto* box = qobject_cast<QMessageBox*>(modal))
-            box->accept();
-    });
-    answer.start(5);
-    form.mnuConnectClick();
-    if (!form.Connected()) {
-        std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
+    TBenchSession session;
+    session.panel->WithState([&](sim::PanelState& s) { sim::FillHistory(s, records, quint16(records), 1); });
+    QDir::setCurrent(session.dir.path()); // the text file goes to the working directory
+    TForm1 form(session.WindowOptions());
+    if (!session.Connect(form))
         return 1;
-    }
     Settle(300);
 
     auto* page = form.PageAs<TformHistory>(TPageId::History);
@@ -140,8 +71,7 @@ int main(int argc, char** argv) {
                              clock.nsecsElapsed() / 1e9);
         }
     });
-    panelSent = 0;
-    const long receivedBefore = long(panel.ReceivedBytes().size());
+    session.StartCounting();
     BusyMeter busy;
     busy.Start();
     clock.start();
@@ -160,9 +90,9 @@ int main(int argc, char** argv) {
     controlRunning = false;
     control.join();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const long bytes = panelSent + long(panel.ReceivedBytes().size()) - receivedBefore;
+    const long bytes = session.BytesFromPanel() + session.BytesToPanel();
     const double wire = bytes * 11.0 / 19200.0;
-    QFile text(dir.filePath(QStringLiteral("История.txt")));
+    QFile text(session.dir.filePath(QStringLiteral("История.txt")));
     text.open(QIODevice::ReadOnly);
     const long lines = long(text.readAll().count("\r\n"));
     std::printf("text export of %d records: %.2f s, %ld lines written, %ld bytes both ways, wire %.2f s\n",

@@ -2,64 +2,26 @@
 // 8N2. For each: the measured time over the wire time of the bytes both ways, and the longest gap
 // of a 10 ms timer on the main thread while it ran (the window's worst stall).
 #include "link/Modem.h"
-#include "shell/ConnectDlg.h"
 #include "shell/MainForm.h"
-#include "sim/Panel.h"
 
-#include "BenchTrace.h"
+#include "BenchSession.h"
 #include "BenchWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
-#include <string_view>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
-    std::atomic<long> panelSent{0};
-    sim::Options options;
-    options.pace = true;
-    options.trace = [&](std::string_view note) {
-        if (note.substr(0, 3) == "-> ")
-            panelSent += EscapedLength(note.substr(3));
-    };
-    sim::Panel panel(options);
-
-    QTemporaryDir dir;
-    QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt"));
-    TForm1::TOptions windowOptions;
-    windowOptions.appDir = dir.path() + QLatin1Char('/');
-    windowOptions.connectOnFirstShow = false;
-    TForm1 form(windowOptions);
-    form.ConnectDialog().ComPorts->setEditText(QString::fromStdString(panel.PortPath()));
-
-    bool boxSeen = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* connect = qobject_cast<TdlgConnect*>(modal))
-            connect->OKBtn->click();
-        else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxSeen = true;
-            box->accept();
-        }
-    });
-    answer.start(5);
-    form.mnuConnectClick();
-    if (!form.Connected()) {
-        std::fprintf(stderr, "no connection to %s\n", panel.PortPath().c_str());
+    TBenchSession session;
+    TForm1 form(session.WindowOptions());
+    if (!session.Connect(form))
         return 1;
-    }
 
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -68,9 +30,8 @@ int main(int argc, char** argv) {
                      [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
 
     const auto run = [&](const char* name, void (TForm1::*command)()) {
-        panelSent = 0;
-        const long receivedBefore = long(panel.ReceivedBytes().size());
-        boxSeen = false;
+        session.StartCounting();
+        const int boxesBefore = session.boxesAnswered;
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
@@ -85,11 +46,11 @@ int main(int argc, char** argv) {
                 workerDoneNs = clock.nsecsElapsed();
         });
         workerWatch.start(1);
-        WaitUntil([&] { return boxSeen; });
+        WaitUntil([&] { return session.boxesAnswered > boxesBefore; });
         workerWatch.stop();
         stallMeter.stop();
         const double seconds = clock.nsecsElapsed() / 1e9;
-        const long bytes = panelSent + long(panel.ReceivedBytes().size()) - receivedBefore;
+        const long bytes = session.BytesFromPanel() + session.BytesToPanel();
         const double wire = bytes * 11.0 / 19200.0;
         std::printf("%s: %.3f s (worker done at %.3f s), %ld bytes both ways, wire %.3f s, ratio %.2f "
                     "(worker alone %.2f), longest main-thread stall %lld ms\n",

@@ -2,6 +2,8 @@
 // the carried image and its version line.
 #include "FuzzSupport.h"
 
+#include "HexText.h"
+
 #include "firmware/IntelHex.h"
 
 #include <QBuffer>
@@ -9,21 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// A sound record as its line: byte count, address, type, data, checksum.
-QString RecordLine(const THexRecord& r) {
-    QByteArray bytes;
-    bytes.append(char(r.data.size()));
-    bytes.append(char(r.address >> 8));
-    bytes.append(char(r.address));
-    bytes.append(char(r.type));
-    bytes.append(r.data);
-    int sum = 0;
-    for (char b : bytes)
-        sum += quint8(b);
-    bytes.append(char(-sum));
-    return QLatin1Char(':') + QString::fromLatin1(bytes.toHex().toUpper());
-}
 
 bool HexCell(const QString& cell) {
     return cell.size() == 2 && HexTextBytes(cell).has_value();
@@ -41,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(check.record.has_value() == check.fault.isEmpty(),
                Shown(text) + QStringLiteral(": ") + check.fault);
     if (check.record) {
-        const QString line = RecordLine(*check.record);
+        const QString line = HexRecord(check.record->type, check.record->address, check.record->data);
         const THexRecordCheck again = CheckHexRecord(line);
         FUZZ_CHECK(again.record && again.record->address == check.record->address &&
                        again.record->type == check.record->type && again.record->data == check.record->data,
