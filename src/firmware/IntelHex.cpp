@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QIODevice>
 
-
 namespace {
 
 THexRecordCheck Fault(const QString& text) {
