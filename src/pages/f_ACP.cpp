@@ -170,6 +170,28 @@ int KOhmTextToCode(const QString& text, bool offset) {
     return offset ? code - kCodeOffset : code;
 }
 
+std::optional<int> ThresholdCode(const QString& text) {
+    const QString value = text.trimmed();
+    bool readable = value == kTopText || value.contains(kOpenLine);
+    if (!readable && !value.isEmpty() && !value.contains(QLatin1Char('.'))) {
+        bool ok = false;
+        const double x =
+            QLocale::c().toDouble(QString(value).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        readable = ok && std::isfinite(x) && x >= 0;
+    }
+    if (!readable)
+        return std::nullopt;
+    return std::clamp(KOhmTextToCode(value, false), kCodeOffset, kTopCode);
+}
+
+QString TformACP::ThresholdTextForWrite(size_t n, size_t k) {
+    QLineEdit* box = twoDetector[n][k];
+    if (ThresholdCode(box->text()))
+        return box->text();
+    box->setText(m_lastGoodThreshold[n][k]);
+    return box->text();
+}
+
 std::optional<std::array<int, 5>> DecodeThresholds(const QString& reply) {
     std::array<int, 5> codes{};
     for (int i = 0; i < 5; ++i) {
@@ -225,9 +247,16 @@ TformACP::TformACP(QWidget* parent) : TformIncl(QStringLiteral("formACP"), paren
     const std::array<const char*, 4> oneHints{"обрыв", "7", "1,8", "0,8"};
     for (int n = 0; n < kAdcInputs; ++n) {
         for (int i = 0; i < 5; ++i) {
-            twoDetector[size_t(n)][size_t(i)] = ReadOnlyBox(
-                Own(new QLineEdit(loops), QLatin1String(names[0][size_t(i)]) + QString::number(n + 1),
-                    QString::fromUtf8(twoHints[size_t(i)])));
+            QLineEdit* box = ReadOnlyBox(Own(new QLineEdit(loops),
+                                             QLatin1String(names[0][size_t(i)]) + QString::number(n + 1),
+                                             QString::fromUtf8(twoHints[size_t(i)])));
+            twoDetector[size_t(n)][size_t(i)] = box;
+            QString& lastGood = m_lastGoodThreshold[size_t(n)][size_t(i)];
+            lastGood = box->toolTip();
+            connect(box, &QLineEdit::textChanged, this, [&lastGood](const QString& text) {
+                if (ThresholdCode(text))
+                    lastGood = text;
+            });
         }
     }
     for (int n = 0; n < kAdcInputs; ++n) {
@@ -555,6 +584,13 @@ void TformACP::SetDefaults() {
 
 void TformACP::LoadFromIni(TIniFile& ini) {
     LoadControls(*this, ini);
+    // A threshold the file gives no resistance for keeps the one the page had.
+    for (size_t n = 0; n < size_t(kAdcInputs); ++n) {
+        for (size_t k = 0; k < 5; ++k) {
+            if (!ThresholdCode(twoDetector[n][k]->text()))
+                twoDetector[n][k]->setText(m_lastGoodThreshold[n][k]);
+        }
+    }
     for (int n = 1; n <= kAdcInputs; ++n) {
         const size_t i = size_t(n - 1);
         etKOMtsn[i]->setText(kOpenLine);
@@ -587,7 +623,7 @@ void TformACP::ApplySliderRecord(QWidget* slider, int value, const QString& text
 }
 
 void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back({[&device, this] { ReadLoopThresholds(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadLoopThresholds(device, *this); }));
     routines.write.push_back({[&device, this] { WriteLoopThresholds(device, *this); }});
     // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
     std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
@@ -613,18 +649,21 @@ struct TBadThresholds : std::runtime_error {
 
 } // namespace
 
+QList<QWidget*> TformACP::ReadFields() const {
+    QList<QWidget*> fields;
+    for (size_t n = 0; n < size_t(kAdcInputs); ++n) {
+        for (QLineEdit* box : twoDetector[n])
+            fields << box;
+        for (QLineEdit* box : oneDetector[n])
+            fields << box;
+        fields << etKOMtsn[n] << etKOMts2n[n] << etNomZone1[n] << etNomZone2[n];
+    }
+    return fields;
+}
+
 void ReadLoopThresholds(TDevOrvel& device, TformACP& page) {
     TOutArray& queue = device.Queue();
-    QList<QWidget*> fields;
-    for (int n = 0; n < kAdcInputs; ++n) {
-        for (QLineEdit* box : page.twoDetector[size_t(n)])
-            fields << box;
-        for (QLineEdit* box : page.oneDetector[size_t(n)])
-            fields << box;
-        fields << page.etKOMtsn[size_t(n)] << page.etKOMts2n[size_t(n)] << page.etNomZone1[size_t(n)]
-               << page.etNomZone2[size_t(n)];
-    }
-    TUnreadFields unread(queue, page, fields);
+    TUnreadFields unread(queue, page, page.ReadFields());
     const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
     try {
         QString reply;
@@ -673,11 +712,10 @@ void WriteLoopThresholds(TDevOrvel& device, TformACP& page) {
         QString reply;
         for (int n = 0; n < kAdcInputs && !aborted(); ++n) {
             for (int k = 0; k < 5; ++k) {
-                const int code =
-                    KOhmTextToCode(device.FieldText(page.twoDetector[size_t(n)][size_t(k)]), false);
-                const QString command =
-                    QStringLiteral("+t%1%2=").arg(n).arg(k) +
-                    QString::number(std::clamp(code, 0, 0xFFF), 16).toUpper().rightJustified(3, u'0');
+                QString text;
+                device.Synchronize([&] { text = page.ThresholdTextForWrite(size_t(n), size_t(k)); });
+                const int code = ThresholdCode(text).value_or(kCodeOffset);
+                const QString command = QStringLiteral("+t%1%2=").arg(n).arg(k) + HexText(code, 3);
                 if (!device.Request(command, reply) || aborted())
                     break;
             }

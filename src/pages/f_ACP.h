@@ -24,6 +24,9 @@ inline constexpr int kTopCode = 800;
 QString CodeToKOhmText(int value, bool offset);
 // The inverse: "0,8" is exactly code 800, "обрыв" code 15, a text that is no number code 15.
 int KOhmTextToCode(const QString& text, bool offset);
+// The code a threshold text stands for, within the page's codes 15 to 800; none for an empty text or
+// one that is no resistance, which must not be written as a code.
+std::optional<int> ThresholdCode(const QString& text);
 // The five codes of a "+t"p reply: 3-character hexadecimal fields, one separator after each, blanks
 // inside a field ignored. None when a field does not read.
 std::optional<std::array<int, 5>> DecodeThresholds(const QString& reply);
@@ -43,6 +46,7 @@ class TformACP : public TformIncl {
 
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QList<QWidget*> ReadFields() const override;
     void ApplySliderRecord(QWidget* slider, int value, const QString& text) override;
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
@@ -85,7 +89,16 @@ class TformACP : public TformIncl {
     void DragOneDetector(int n, int x);
     void SetThumbsFromTwoDetectorTexts(int n);
 
+  public:
+    // Main thread: the threshold text a write sends for input n (0 to 2), threshold k (0 to 4). A text
+    // that says no resistance (emptied by a read, a bad settings file) gives way to the last one that
+    // did, which the box shows again.
+    QString ThresholdTextForWrite(size_t n, size_t k);
+
+  private:
     TformShleif* m_zones = nullptr;
+    // The last readable text of each threshold box, its factory default to begin with.
+    std::array<std::array<QString, 5>, kAdcInputs> m_lastGoodThreshold{};
 };
 
 // The page's panel routines, run on the worker.

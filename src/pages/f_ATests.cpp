@@ -313,22 +313,26 @@ void TformATests::LoadSettings(TIniFile& ini) {
 }
 
 void TformATests::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back({[&device, this] { ReadSystemEvents(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadSystemEvents(device, *this); }));
     routines.write.push_back({[&device, this] { WriteSystemEvents(device, *this); }});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
+QList<QWidget*> TformATests::ReadFields() const {
+    QList<QWidget*> fields{ComboBox1};
+    for (int k = 0; k < kAutotestCount; ++k)
+        fields << cbH[size_t(k)] << cbM[size_t(k)];
+    fields << caa << cbRstEvent << cbVosst << ewi;
+    return fields;
+}
+
 void ReadSystemEvents(TDevOrvel& device, TformATests& page) {
+    TOutArray& queue = device.Queue();
+    // Whatever the panel does not answer for gets its value from before the read back.
+    TUnreadFields unread(queue, page, page.ReadFields());
     if (device.Aborted.load())
         return;
-    TOutArray& queue = device.Queue();
-    QList<QWidget*> fields{page.ComboBox1};
-    for (int k = 0; k < kAutotestCount; ++k)
-        fields << page.cbH[size_t(k)] << page.cbM[size_t(k)];
-    fields << page.caa << page.cbRstEvent << page.cbVosst << page.ewi;
-    // Whatever the panel does not answer for gets its value from before the read back.
-    TUnreadFields unread(queue, page, fields);
     const auto malformed = [&](QLabel* label) {
         queue.PostColor(label, kStatusRed);
         device.Log(QStringLiteral("Ошибка при чтении системных событий!"));

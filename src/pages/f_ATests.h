@@ -46,6 +46,7 @@ class TformATests : public TPageForm {
     void SaveSettings(TIniFile& ini) override;
     void LoadSettings(TIniFile& ini) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QList<QWidget*> ReadFields() const override;
 
     // A delay typed but not yet confirmed gets its rule before the page is written.
     void FinishTypedEntries();

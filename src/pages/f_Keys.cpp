@@ -193,14 +193,8 @@ TformKeys::TformKeys(QWidget* parent) : TformIncl(QStringLiteral("formKeys"), pa
     outer->addStretch();
 }
 
-void TformKeys::PrepareForRead() {
-    TformIncl::PrepareForRead();
-    m_clearedForRead.store(true);
-}
-
 void TformKeys::PrepareForReadAll() {
     ApplyClearRule(*this);
-    m_clearedForRead.store(true);
 }
 
 void TformKeys::SetDefaults() {
@@ -215,7 +209,7 @@ void TformKeys::SetDefaults() {
 }
 
 void TformKeys::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back({[&device, this] { ReadAccessCodes(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadAccessCodes(device, *this); }));
     routines.write.push_back({[&device, this] { WriteAccessCodes(device, *this); }});
 }
 
@@ -231,45 +225,15 @@ void TformKeys::etCode1Change(TMaskEdit* sender) {
 
 namespace {
 
-void ShowRows(TOutArray& queue, const TformKeys& page, const TAccessCodes& rows) {
-    for (std::size_t n = 0; n < rows.size(); ++n) {
+void ShowRows(TOutArray& queue, const TformKeys& page, const TAccessCodes& rows,
+              int count = kAccessCodeRows) {
+    for (std::size_t n = 0; n < std::size_t(count); ++n) {
         queue.PostControl(page.etCode[n], rows[n].code);
         for (std::size_t m = 0; m < page.cbRazd[n].size(); ++m)
             queue.PostChecked(page.cbRazd[n][m], ((rows[n].partitions >> m) & 1) != 0);
         queue.PostChecked(page.cbForce[n], rows[n].duress);
     }
 }
-
-// The ticks the window cleared for this read go back unless the read gives the page new values:
-// a read that fails leaves the page as it was.
-class TTicksBeforeRead {
-  public:
-    TTicksBeforeRead(TOutArray& queue, TformKeys& page)
-        : m_queue(queue), m_page(page), m_cleared(page.TakeClearedForRead()) {}
-    ~TTicksBeforeRead() {
-        if (!m_cleared || m_applied)
-            return;
-        for (std::size_t n = 0; n < m_page.cbRazd.size(); ++n) {
-            for (QCheckBox* check : m_page.cbRazd[n])
-                PutBack(check);
-            PutBack(m_page.cbForce[n]);
-        }
-    }
-    TTicksBeforeRead(const TTicksBeforeRead&) = delete;
-    TTicksBeforeRead& operator=(const TTicksBeforeRead&) = delete;
-    void Applied() { m_applied = true; }
-
-  private:
-    void PutBack(QCheckBox* check) {
-        if (const auto value = m_page.ValueBeforeRead(check))
-            m_queue.PostControl(check, *value);
-    }
-
-    TOutArray& m_queue;
-    const TformKeys& m_page;
-    const bool m_cleared;
-    bool m_applied = false;
-};
 
 // The page's codes as the write takes them, read on the main thread.
 struct TShownCodes {
@@ -308,9 +272,26 @@ void ShowRefusal(QWidget* over) {
 
 } // namespace
 
+QList<QWidget*> TformKeys::ReadFields() const {
+    QList<QWidget*> fields{meMCode};
+    for (std::size_t n = 0; n < etCode.size(); ++n)
+        fields << RowFields(n);
+    return fields;
+}
+
+QList<QWidget*> TformKeys::RowFields(std::size_t n) const {
+    QList<QWidget*> fields{etCode[n]};
+    for (QCheckBox* check : cbRazd[n])
+        fields << check;
+    fields << cbForce[n];
+    return fields;
+}
+
 void ReadAccessCodes(TDevOrvel& device, TformKeys& page) {
     TOutArray& queue = device.Queue();
-    TTicksBeforeRead ticks(queue, page);
+    // A row the read does not reach keeps what the page showed: shown empty, a write would remove the
+    // panel's code.
+    TUnreadFields unread(queue, page, page.ReadFields());
     if (device.Aborted.load())
         return;
     try {
@@ -330,9 +311,10 @@ void ReadAccessCodes(TDevOrvel& device, TformKeys& page) {
             count = kAccessCodeRows;
         }
 
-        // A cancel from here on is no failure: what has been read is shown, the rest as empty.
-        QString programmingCode = kNoCode;
+        // A cancel from here on is no failure: what has been read is shown, the rest as it was.
+        std::optional<QString> programmingCode;
         TAccessCodes rows{};
+        int read = 0;
         if (!device.Aborted.load()) {
             if (!device.Request(QStringLiteral("+fmr"), reply))
                 return;
@@ -347,11 +329,20 @@ void ReadAccessCodes(TDevOrvel& device, TformKeys& page) {
                 return;
             }
             rows[size_t(i)] = *row;
+            read = i + 1;
         }
 
-        queue.PostControl(page.meMCode, programmingCode);
-        ShowRows(queue, page, rows);
-        ticks.Applied();
+        if (programmingCode) {
+            queue.PostControl(page.meMCode, *programmingCode);
+            unread.Read(page.meMCode);
+        }
+        // Rows past the panel's count are empty in the panel; they are known only from a whole read.
+        const int shown = programmingCode && read == count ? kAccessCodeRows : read;
+        ShowRows(queue, page, rows, shown);
+        for (int n = 0; n < shown; ++n) {
+            for (QWidget* field : page.RowFields(size_t(n)))
+                unread.Read(field);
+        }
     } catch (const std::exception&) {
         device.Log(QStringLiteral("Ошибка при чтении кодов!"));
     }

@@ -46,15 +46,14 @@ class TformKeys : public TformIncl {
   public:
     explicit TformKeys(QWidget* parent = nullptr);
 
-    void PrepareForRead() override;
     void PrepareForReadAll() override;
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
     void SetDefaults() override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 
-    // Whether the window cleared the page for the read now running; taken once by the read, which
-    // then puts the cleared ticks back if it leaves the page as it was.
-    bool TakeClearedForRead() { return m_clearedForRead.exchange(false); }
+    QList<QWidget*> ReadFields() const override;
+    // The code, partition ticks and duress mark of row n (from 0).
+    QList<QWidget*> RowFields(std::size_t n) const;
 
     TMaskEdit* meMCode = nullptr;
     std::array<TMaskEdit*, kAccessCodeRows> etCode{};
@@ -64,8 +63,6 @@ class TformKeys : public TformIncl {
   private:
     void meMCodeChange();
     void etCode1Change(TMaskEdit* sender);
-
-    std::atomic<bool> m_clearedForRead{false};
 };
 
 // The page's panel routines, run on the worker; the partitions and zones pages run them too.

@@ -369,7 +369,7 @@ void TformLAN::FinishTypedEntries() {
 }
 
 void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back({[&device, this] { ReadNetworkSettings(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadNetworkSettings(device, *this); }));
     routines.write.push_back({[&device, this] { WriteNetworkSettings(device, *this); }});
 }
 
@@ -487,18 +487,28 @@ struct TNetworkFields {
 
 } // namespace
 
+QList<QWidget*> TformLAN::ReadFields() const {
+    return {etPswd, meRIP, mePort, meMac, meMIP, meMASK, meGAT, cbICMP, rb1, rb2, cbWEB, cbLAN};
+}
+
 void ReadNetworkSettings(TDevOrvel& device, TformLAN& page) {
-    if (device.Aborted.load())
-        return;
     TOutArray& queue = device.Queue();
     // A field the panel gives no value for keeps the one it had before the read cleared it, so a
     // write after a failed read does not send the factory default in its place.
-    TUnreadFields unread(queue, page,
-                         {page.etPswd, page.meRIP, page.mePort, page.meMac, page.meMIP, page.meMASK,
-                          page.meGAT, page.cbICMP, page.rb1, page.rb2, page.cbWEB, page.cbLAN});
+    TUnreadFields unread(queue, page, page.ReadFields());
+    if (device.Aborted.load())
+        return;
     QString reply;
     device.QueryField(QStringLiteral("+ps"), page.lbPswd, reply);
-    if (!reply.isEmpty()) {
+    if (const int room = kPasswordLength; reply.size() > room) {
+        // The field would cut it, and a write would then send the cut password: the page keeps what it
+        // had and says why.
+        queue.PostColor(page.lbPswd, kStatusRed);
+        device.Log(QStringLiteral("Пароль в панели длиннее %1 символов (%2): поле не изменено, чтобы "
+                                  "не записать обрезанный пароль.")
+                       .arg(room)
+                       .arg(reply.size()));
+    } else if (!reply.isEmpty()) {
         queue.PostControl(page.etPswd, reply);
         unread.Read(page.etPswd);
     }

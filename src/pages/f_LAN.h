@@ -92,6 +92,7 @@ class TformLAN : public TformIncl {
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QList<QWidget*> ReadFields() const override;
 
     // Runs the address rule over the fields whose octet being typed is not finished yet, so a
     // write or a settings file gets what the rule allows.

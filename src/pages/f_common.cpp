@@ -183,7 +183,7 @@ QList<QWidget*> TformCommon::OperationLockedControls() const {
 }
 
 void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back({[&device, this] { ReadCommonSettings(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadCommonSettings(device, *this); }));
     routines.write.push_back({[&device, this] { WriteCommonSettings(device, *this); }});
 }
 
@@ -225,12 +225,16 @@ void TformCommon::meMasterKeyChange() {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
+QList<QWidget*> TformCommon::ReadFields() const {
+    return {etO, etTime, cbSyr};
+}
+
 void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
-    if (device.Aborted.load())
-        return;
     TOutArray& queue = device.Queue();
     // The fields the clear rule empties.
-    TUnreadFields unread(queue, page, {page.etO, page.etTime, page.cbSyr});
+    TUnreadFields unread(queue, page, page.ReadFields());
+    if (device.Aborted.load())
+        return;
     try {
         QString reply;
         device.QueryField(QStringLiteral("+o"), page.lbO, reply);

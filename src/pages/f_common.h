@@ -24,6 +24,7 @@ class TformCommon : public TformIncl {
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
     void RestoreDefaults() override { ApplyHintDefaults(*this); }
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QList<QWidget*> ReadFields() const override;
     // The service buttons start operations of their own; see the definition for the reboot.
     QList<QWidget*> OperationLockedControls() const override;
     void ConnectionChanged(bool connected) override { SetServiceButtonsEnabled(connected); }

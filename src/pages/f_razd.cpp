@@ -536,11 +536,13 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     // Alone, this page transfers zones and access codes too; within a walk their pages do.
     TformShleif* zones = m_zones;
     TformKeys* keys = m_keys;
-    routines.read.push_back({[&device, this] { ReadPartitions(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadPartitions(device, *this); }));
     if (zones)
-        routines.read.push_back({[&device, zones] { ReadZones(device, *zones); }, true});
+        routines.read.push_back(ReadStep(
+            device, *zones, [&device, zones] { ReadZones(device, *zones); }, true));
     if (keys)
-        routines.read.push_back({[&device, keys] { ReadAccessCodes(device, *keys); }, true});
+        routines.read.push_back(ReadStep(
+            device, *keys, [&device, keys] { ReadAccessCodes(device, *keys); }, true));
     if (zones)
         routines.write.push_back({[&device, zones] { WriteZones(device, *zones); }, true});
     routines.write.push_back({[&device, this] { WritePartitions(device, *this); }});
@@ -559,23 +561,26 @@ struct TBadReply : std::runtime_error {
 
 } // namespace
 
-void ReadPartitions(TDevOrvel& device, TformRazd& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
+QList<QWidget*> TformRazd::ReadFields() const {
     // The kinds first: restoring them runs their rules, which set the delays restored after them.
     QList<QWidget*> fields;
-    for (const auto* column : {&page.cb24h, &page.cbFire, &page.cbQuick1, &page.cbQuick2, &page.cbEmpty,
-                               &page.cbSiren, &page.CheckBox}) {
+    for (const auto* column : {&cb24h, &cbFire, &cbQuick1, &cbQuick2, &cbEmpty, &cbSiren, &CheckBox}) {
         for (QCheckBox* box : *column)
             fields.append(box);
     }
     for (int n = 0; n < kPartitionCount; ++n) {
-        fields.append(page.etState[size_t(n)]);
-        fields.append(page.meIN[size_t(n)]);
+        fields.append(etState[size_t(n)]);
+        fields.append(meIN[size_t(n)]);
     }
-    fields << page.cbWithoutLimit << page.eca << page.etSyr << page.cbSyr1;
-    TUnreadFields unread(queue, page, fields);
+    fields << cbWithoutLimit << eca << etSyr << cbSyr1;
+    return fields;
+}
+
+void ReadPartitions(TDevOrvel& device, TformRazd& page) {
+    TOutArray& queue = device.Queue();
+    TUnreadFields unread(queue, page, page.ReadFields());
+    if (device.Aborted.load())
+        return;
     const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
     try {
         QString reply;

@@ -503,10 +503,12 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     TformRazd* partitions = m_partitions;
     auto* keys = qobject_cast<TformKeys*>(m_keys);
     if (partitions)
-        routines.read.push_back({[&device, partitions] { ReadPartitions(device, *partitions); }, true});
-    routines.read.push_back({[&device, this] { ReadZones(device, *this); }});
+        routines.read.push_back(ReadStep(
+            device, *partitions, [&device, partitions] { ReadPartitions(device, *partitions); }, true));
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadZones(device, *this); }));
     if (keys)
-        routines.read.push_back({[&device, keys] { ReadAccessCodes(device, *keys); }, true});
+        routines.read.push_back(ReadStep(
+            device, *keys, [&device, keys] { ReadAccessCodes(device, *keys); }, true));
     routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
     if (partitions)
         routines.write.push_back({[&device, partitions] { WritePartitions(device, *partitions); }, true});
@@ -524,13 +526,23 @@ struct TBadZones : std::runtime_error {
 
 } // namespace
 
-void ReadZones(TDevOrvel& device, TformShleif& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
-    QList<QWidget*> fields{page.cbCode};
+QList<QWidget*> TformShleif::ReadFields() const {
+    QList<QWidget*> fields{cbCode};
     for (size_t i = 0; i < size_t(kZoneCount); ++i)
-        fields << page.etState[i] << page.cbNorm[i] << page.cbRazdNum[i] << page.cbAdemco[i] << page.meTO[i];
+        fields << etState[i] << cbNorm[i] << cbRazdNum[i] << cbAdemco[i] << meTO[i];
+    // Shown from the partitions and delays by a rule; put back with them when the read does not get there.
+    for (size_t i = 0; i < size_t(kZoneCount); ++i)
+        fields << etType[i];
+    return fields;
+}
+
+void ReadZones(TDevOrvel& device, TformShleif& page) {
+    if (device.Aborted.load()) {
+        TUnreadFields all(device.Queue(), page, page.ReadFields());
+        return;
+    }
+    TOutArray& queue = device.Queue();
+    const QList<QWidget*> fields = page.ReadFields();
     const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
     const TMsgFile* catalogue = page.Catalogue();
     // Restores what was not read, then pairs the zones as the page now shows them.

@@ -52,6 +52,7 @@ class TformShleif : public TformIncl {
 
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QList<QWidget*> ReadFields() const override;
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override;

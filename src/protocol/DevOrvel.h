@@ -161,6 +161,9 @@ class TDevOrvel : public TDevice {
     // IdleSuspended: the firmware update. HistoryPosition: the worker, and the window at disconnect.
     std::atomic<QWidget*> CurrentPage{nullptr};
     std::atomic<bool> Aborted{false};
+    // The window's cancel, kept until the window hands over the next operation, so that an operation
+    // that starts after the click still sees it. Written by the main thread only.
+    std::atomic<bool> CancelRequested{false};
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
     std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines, to come
@@ -184,10 +187,16 @@ class TDevOrvel : public TDevice {
     static const TOperationRow kOperations[];
 
     void PostStatusLine(const QString& text);
+    void ConnectSteps();
     // Runs the body a page registered for the code being run.
     void RunRegistered();
     void RunPage(bool write, QWidget* page);
+    // Runs the routines of a page; a read that stops puts back what its remaining steps would fill.
+    void RunSteps(bool write, const TPageRoutines* routines);
+    void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);
+    void TakeCancel();
     void Walk(bool write);
+    static QString WalkFailureText(bool write, int labelled, int unlabelled, int undecoded);
     const TPageRoutines* RoutinesOf(QWidget* page) const;
     const TPageRoutines* LivePage() const;
     void LogHidden(const QString& text);
@@ -199,7 +208,9 @@ class TDevOrvel : public TDevice {
     std::atomic<TModem*> m_worker{nullptr}; // written by the main thread between connections
     std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
     std::map<std::uint8_t, std::function<void()>> m_operations;
-    std::uint8_t m_runningCode = OpIdle; // worker only: the code RunOperation is running
-    int m_failedExchanges = 0;           // worker only: exchanges the panel did not confirm
-    QElapsedTimer m_lastPoll;            // worker only
+    std::uint8_t m_runningCode = OpIdle;  // worker only: the code RunOperation is running
+    int m_failedLabelled = 0;             // worker only: exchanges the panel did not confirm, with a
+    int m_failedUnlabelled = 0;           // status label and without one
+    std::atomic<int> m_failedRoutines{0}; // page routines that gave up; written by whoever logs
+    QElapsedTimer m_lastPoll;             // worker only
 };

@@ -62,11 +62,20 @@ void TDevOrvel::RunOperation(std::uint8_t code) {
         m_runningCode = code;
         if (row.lockCommands)
             DisableControls();
+        // However the operation ends, a failed write included, the window gets its commands back
+        // and the worker its idle.
+        struct TEnd {
+            TDevOrvel& device;
+            TModem& worker;
+            const TOperationRow& row;
+            ~TEnd() {
+                if (row.lockCommands)
+                    device.EnableControls();
+                if (row.backToIdle)
+                    worker.FinishOperation(row.code);
+            }
+        } end{*this, *worker, row};
         (this->*row.run)();
-        if (row.lockCommands)
-            EnableControls();
-        if (row.backToIdle)
-            worker->FinishOperation(code);
         return;
     }
     worker->FinishOperation(code); // an unknown code is not left to spin
@@ -112,6 +121,18 @@ bool TDevOrvel::Authorize(const QString& key, QString& message) {
 }
 
 void TDevOrvel::ConnectPanel() {
+    try {
+        ConnectSteps();
+    } catch (const std::exception& e) {
+        // A line that fails while connecting is a failed connection like any other.
+        const QString error = QString::fromLocal8Bit(e.what());
+        m_worker.load()->Log(QStringLiteral(" # !!! ") + error);
+        PostStatusLine(QStringLiteral("ОШИБКА! Сбой соединения: ") + error);
+        m_worker.load()->RequestStop();
+    }
+}
+
+void TDevOrvel::ConnectSteps() {
     TModem& worker = *m_worker.load();
     const QString key = FieldText(m_links.masterKey);
     QString message;

@@ -32,59 +32,122 @@ void TDevOrvel::LogHidden(const QString& text) {
     m_queue.PostLog(text, false, true);
 }
 
+void TDevOrvel::PutBackSteps(const std::vector<TPageStep>& steps, size_t from) {
+    const bool bulk = BulkMode.load();
+    for (size_t n = from; n < steps.size(); ++n) {
+        if (steps[n].outsideBulkOnly && bulk)
+            continue;
+        if (steps[n].putBack)
+            steps[n].putBack();
+    }
+}
+
+void TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
+    if (!routines)
+        return;
+    const std::vector<TPageStep>& steps = write ? routines->write : routines->read;
+    const bool bulk = BulkMode.load();
+    size_t next = 0;
+    for (; next < steps.size(); ++next) {
+        const TPageStep& step = steps[next];
+        if (step.outsideBulkOnly && bulk)
+            continue;
+        if (Aborted.load() || StopRequested())
+            break;
+        try {
+            if (step.run)
+                step.run();
+        } catch (const std::exception& e) {
+            Log(QStringLiteral(" # !!! ") + QString::fromLocal8Bit(e.what()));
+            ++next;
+            break;
+        }
+    }
+    // A read that stopped leaves nothing cleared that it did not fill.
+    if (!write)
+        PutBackSteps(steps, next);
+}
+
 void TDevOrvel::RunPage(bool write, QWidget* page) {
-    Aborted.store(false);
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
-    try {
-        if (const TPageRoutines* routines = RoutinesOf(page)) {
-            for (const TPageStep& step : write ? routines->write : routines->read) {
-                if (Aborted.load() || StopRequested())
-                    break;
-                if (step.outsideBulkOnly && bulk)
-                    continue;
-                if (step.run)
-                    step.run();
-            }
-        }
-    } catch (const std::exception& e) {
-        Log(QStringLiteral(" # !!! ") + QString::fromLocal8Bit(e.what()));
-    }
+    RunSteps(write, RoutinesOf(page));
     if (!bulk)
         EnableControls();
 }
 
+void TDevOrvel::TakeCancel() {
+    // A cancel given after the window handed the operation over still counts; a stale abort of an
+    // earlier exchange does not.
+    Aborted.store(CancelRequested.load());
+}
+
 void TDevOrvel::ReadPage() {
+    TakeCancel();
     RunPage(false, CurrentPage.load());
 }
 
 void TDevOrvel::WritePage() {
+    TakeCancel();
     RunPage(true, CurrentPage.load());
+}
+
+QString TDevOrvel::WalkFailureText(bool write, int labelled, int unlabelled, int undecoded) {
+    QStringList what;
+    if (labelled > 0)
+        what << QStringLiteral("панель не подтвердила часть полей, их подписи выделены красным");
+    if (unlabelled > 0)
+        what << QStringLiteral("панель не ответила на часть запросов без подписи на странице");
+    if (undecoded > 0)
+        what << (write ? QStringLiteral("часть страниц записана не полностью")
+                       : QStringLiteral("часть ответов панели не удалось расшифровать"));
+    if (what.isEmpty())
+        return write ? QStringLiteral("Запись всех параметров завершена!")
+                     : QStringLiteral("Чтение всех параметров завершено!");
+    return (write ? QStringLiteral("Запись всех параметров завершена с ошибками: ")
+                  : QStringLiteral("Чтение всех параметров завершено с ошибками: ")) +
+           what.join(QStringLiteral("; ")) + QStringLiteral(". Подробности в отладочных сообщениях.");
 }
 
 void TDevOrvel::Walk(bool write) {
     BulkMode.store(true);
     DisableControls();
-    Aborted.store(false);
+    TakeCancel();
     LogHidden(QString());
     LogHidden(kEquals81);
     LogHidden(write ? QStringLiteral("Пишем всё") : QStringLiteral("Читаем всё"));
-    const int failedBefore = m_failedExchanges;
+    const int labelledBefore = m_failedLabelled;
+    const int unlabelledBefore = m_failedUnlabelled;
+    const int failuresBefore = m_failedRoutines.load();
     bool complete = true;
-    for (int position = 0; position < int(m_pages.size()); ++position) {
-        const TPageRoutines& routines = m_pages[size_t(position)];
+    size_t position = 0;
+    for (; position < m_pages.size(); ++position) {
+        const TPageRoutines& routines = m_pages[position];
         if (!(write ? routines.inWriteAll : routines.inReadAll))
             continue;
+        // Checked before the page is shown too: a cancel between two pages stops the walk there.
+        if (StopRequested() || Aborted.load()) {
+            complete = false;
+            break;
+        }
         CurrentPage.store(routines.page);
         m_queue.PostShow(routines.page);
-        m_queue.PostSelectNode(m_links.pageTree, position);
+        m_queue.PostSelectNode(m_links.pageTree, int(position));
         // The page itself, not CurrentPage: the window may still be applying an earlier page's show
         // record, which sets CurrentPage back to that page.
         RunPage(write, routines.page);
         if (StopRequested() || Aborted.load()) {
             complete = false;
+            ++position;
             break;
+        }
+    }
+    if (!complete && !write) {
+        // Pages the walk never reached were cleared for it all the same.
+        for (; position < m_pages.size(); ++position) {
+            if (m_pages[position].inReadAll)
+                PutBackSteps(m_pages[position].read, 0);
         }
     }
     if (complete && !m_pages.empty()) {
@@ -93,15 +156,11 @@ void TDevOrvel::Walk(bool write) {
         m_queue.PostSelectNode(m_links.pageTree, 0);
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
         LogHidden(kEquals81);
-        // A walk in which the panel left fields unconfirmed does not end with the success message.
-        if (m_failedExchanges == failedBefore)
-            m_queue.PostMessageBox(write ? QStringLiteral("Запись всех параметров завершена!")
-                                         : QStringLiteral("Чтение всех параметров завершено!"));
-        else
-            m_queue.PostMessageBox(
-                (write ? QStringLiteral("Запись всех параметров завершена с ошибками")
-                       : QStringLiteral("Чтение всех параметров завершено с ошибками")) +
-                QStringLiteral(": панель не подтвердила часть полей, их подписи выделены красным."));
+        // A walk in which the panel left fields unconfirmed or a page undecoded does not end with
+        // the success message.
+        m_queue.PostMessageBox(WalkFailureText(write, m_failedLabelled - labelledBefore,
+                                               m_failedUnlabelled - unlabelledBefore,
+                                               m_failedRoutines.load() - failuresBefore));
     }
     EnableControls();
     BulkMode.store(false);

@@ -82,6 +82,9 @@ QString TDevOrvel::FieldText(QWidget* field) {
 }
 
 void TDevOrvel::Log(const QString& text) {
+    // Every page routine that gives up says so in a line that begins like this.
+    if (text.startsWith(u"Ошибка при чтении ") || text.startsWith(u"Ошибка при записи "))
+        m_failedRoutines.fetch_add(1);
     m_queue.PostLog(text, true, true);
 }
 
@@ -115,7 +118,7 @@ TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how
     if (how.statusLabel)
         m_queue.PostColor(how.statusLabel, result.ok ? kStatusBlue : kStatusRed);
     if (!result.ok)
-        ++m_failedExchanges;
+        ++(how.statusLabel ? m_failedLabelled : m_failedUnlabelled);
     return result;
 }
 

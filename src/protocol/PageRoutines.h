@@ -9,8 +9,14 @@ class QWidget;
 
 // One routine of a page; some run only outside a read-all or write-all.
 struct TPageStep {
+    TPageStep(std::function<void()> run, bool outsideBulkOnly = false, std::function<void()> putBack = {})
+        : run(std::move(run)), outsideBulkOnly(outsideBulkOnly), putBack(std::move(putBack)) {}
+
     std::function<void()> run;
     bool outsideBulkOnly = false;
+    // For a read that stops before this step runs: gives the fields the step would have filled their
+    // values from before the read back (worker thread, through the queue).
+    std::function<void()> putBack;
 };
 
 // The three live loop readings of one poll; a reading whose own request failed is absent.

@@ -503,6 +503,10 @@ void TForm1::Timer1Timer() {
     // timer must run while the connect dialogs are open.
     if (m_reconnectWhenEnded && (!m_worker || m_worker->isFinished()))
         QTimer::singleShot(0, this, &TForm1::ReconnectAfterReboot);
+    else if (m_worker && m_worker->isFinished() && !m_flashingFromFile && !m_splash->isVisible())
+        // A worker that ended by itself may have found the disconnect command locked by an
+        // operation it never ran: the window disconnects anyway.
+        QTimer::singleShot(0, this, &TForm1::tbtnDisconnectClick);
     QCoreApplication::processEvents();
     if (!m_shutDown)
         Timer1->start();
@@ -525,6 +529,18 @@ void TForm1::ShowPage(TPageForm* page) {
     m_device->CurrentPage.store(page);
 }
 
+void TForm1::EndWorkerKeepingPages(bool closing) {
+    const std::uint8_t leftover = StopWorker();
+    // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
+    // anything below, and before the pages are saved at exit.
+    m_queue->DrainQueue(closing);
+    if (leftover == OpReadPage || leftover == OpReadAll) {
+        // The pages were cleared for a read that never ran.
+        for (TPageForm* page : m_pages)
+            page->PutBackReadFields();
+    }
+}
+
 // ---- Connection -------------------------------------------------------------------------------
 
 bool TForm1::event(QEvent* e) {
@@ -542,14 +558,17 @@ void TForm1::FormActivate() {
     mnuConnectClick();
 }
 
-void TForm1::StopWorker() {
+std::uint8_t TForm1::StopWorker() {
     if (!m_worker)
-        return;
+        return OpIdle;
     m_worker->RequestStop();
     m_worker->Resume(); // parked by the update dialog: it ends only once resumed
     m_sync->WaitForThread(*m_worker);
+    // An operation handed over and never run leaves its code behind.
+    const std::uint8_t leftover = m_worker->CurrentOperation();
     m_device->SetWorker(nullptr);
     m_worker.reset();
+    return leftover;
 }
 
 void TForm1::mnuConnectClick() {
@@ -599,7 +618,9 @@ void TForm1::tbtnDisconnectClick() {
         return;
     m_inDisconnect = true;
     m_device->HistoryPosition.store(-1);
-    StopWorker();
+    EndWorkerKeepingPages(false);
+    // Whatever was locked for an operation that ended with the worker is free again.
+    SetCommandsEnabled(true);
     SetConnectedCommands(false);
     m_inDisconnect = false;
 }
@@ -615,8 +636,10 @@ void TForm1::RequestOperation(std::uint8_t code) {
         return;
     // Locked at once, not only when the worker's records arrive: a second command clicked meanwhile
     // would overwrite this one. The worker unlocks when the operation ends.
-    if (code != OpReboot)
+    if (code != OpReboot) {
         SetCommandsEnabled(false);
+        m_device->CancelRequested.store(false); // a cancel counts from here on
+    }
     m_worker->SetOperation(code);
 }
 
@@ -659,6 +682,7 @@ void TForm1::tbtnWriteAllClick() {
 }
 
 void TForm1::tbtnCalcelClick() {
+    m_device->CancelRequested.store(true);
     m_device->Aborted.store(true);
 }
 
@@ -797,7 +821,7 @@ void TForm1::Shutdown() {
     if (Timer1)
         Timer1->stop();
     m_updateDlg->EndFlashing();
-    StopWorker();
+    EndWorkerKeepingPages(true);
     // A current.ini that could not be read at start is not overwritten with what this run knows.
     if (m_currentIni->Readable()) {
         SaveAllSettings(*m_currentIni, SettingsTargets());

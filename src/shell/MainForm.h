@@ -78,8 +78,9 @@ class TForm1 : public QMainWindow {
     // Hands the worker an operation code; nothing without a worker that still takes requests.
     void RequestOperation(std::uint8_t code);
     bool WorkerTakesRequests() const;
-    // Ends the worker, serving its synchronous calls meanwhile.
-    void StopWorker();
+    // Ends the worker, serving its synchronous calls meanwhile; returns the operation it was handed
+    // and never ran (OpIdle for none).
+    std::uint8_t StopWorker();
     // The common page's reboot: a running operation is cancelled, the panel reboots, the worker ends,
     // and once it has ended the window connects anew. Returns at once.
     void RebootAndReconnect();
@@ -171,6 +172,9 @@ class TForm1 : public QMainWindow {
     std::vector<QWidget*> LockedToolButtons() const;
     std::vector<QAction*> LockedMenus() const;
     void Shutdown();
+    // Ends the worker and applies what it posted last; pages cleared for a read it never ran get
+    // their values back. Closing: message boxes it posted are dropped.
+    void EndWorkerKeepingPages(bool closing);
 
     TOptions m_options;
     std::unique_ptr<TIniFile> m_currentIni;

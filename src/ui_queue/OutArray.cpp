@@ -101,7 +101,7 @@ std::unique_ptr<TOutElement> TOutArray::Take() {
     return record;
 }
 
-void TOutArray::DrainQueue() {
+void TOutArray::DrainQueue(bool dropBoxes) {
     // A modal box opened by a record runs an event loop; nothing in it may start a second drain.
     if (m_draining)
         return;
@@ -124,6 +124,8 @@ void TOutArray::DrainQueue() {
             continue;
         }
         appendLines();
+        if (dropBoxes && record->Kind == kMsgOut)
+            continue;
         try {
             ApplyRecord(*record, m_context);
         } catch (...) {

@@ -46,7 +46,8 @@ class TOutArray {
     // Draining (consumer, main thread).
     std::uint8_t PeekKind() const;
     std::unique_ptr<TOutElement> Take();
-    void DrainQueue();
+    // dropBoxes: message box records are dropped instead of shown (the window is closing).
+    void DrainQueue(bool dropBoxes = false);
     bool Draining() const { return m_draining; }
     void SetApplyContext(TApplyContext context) { m_context = std::move(context); }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -46,6 +47,18 @@ TEST(KOhmText, EdgeTexts) {
     for (const Case& c : {Case{"", 1963}, Case{"0", 1963}, Case{"abc", 15}, Case{"1.5", 15},
                           Case{"обрыв ", 15}, Case{"12", 127}, Case{"-0,75", 15}})
         EXPECT_EQ(KOhmTextToCode(c.text, false), c.code) << c.text;
+}
+
+// What a write may send for a threshold text: a code within the page's 15 to 800, or nothing.
+TEST(KOhmText, ThresholdCodesStayInThePagesRange) {
+    struct Case {
+        const char* text;
+        std::optional<int> code;
+    };
+    for (const Case& c : {Case{"обрыв", 15}, Case{"0,8", 800}, Case{"7", 201}, Case{"5,4", 250},
+                          Case{"0", 800}, Case{"1000", 15}, Case{"", std::nullopt}, Case{"abc", std::nullopt},
+                          Case{"1.5", std::nullopt}, Case{"-3", std::nullopt}})
+        EXPECT_EQ(ThresholdCode(QString::fromUtf8(c.text)), c.code) << c.text;
 }
 
 TEST(ThresholdRecords, DecodeThresholdsAndResistors) {
@@ -251,6 +264,29 @@ TEST_F(AdcPanel, ReadAndWriteThresholdsAndResistors) {
         EXPECT_EQ(s.thresholds[0][2], KOhmTextToCode(page->twoDetector[0][2]->text(), false));
         EXPECT_EQ(s.thresholds[1][1], 201);
         EXPECT_EQ(s.resistorRecord, "08050A02FF0A08050AFF");
+    });
+}
+
+// An emptied or unreadable threshold (a read's clear, a bad settings file) is written as its last
+// readable value, never as a code outside the page's range.
+TEST_F(AdcPanel, EmptyOrUnreadableThresholdWritesItsLastGoodValue) {
+    Drag(page->tsn[0], page->tsn[0]->GetThumb(1), 190); // "5,4" becomes another readable value
+    const QString dragged = page->twoDetector[0][1]->text();
+    page->twoDetector[0][1]->clear();
+    page->twoDetector[1][2]->setText("abc");
+    form->tbtnWrite->click();
+    WaitForIdle();
+    EXPECT_EQ(page->twoDetector[0][1]->text(), dragged);
+    EXPECT_EQ(page->twoDetector[1][2]->text(), "3,4"); // never changed: its default
+    panel->WithState([&](const sim::PanelState& s) {
+        EXPECT_EQ(s.thresholds[0][1], KOhmTextToCode(dragged, false));
+        EXPECT_EQ(s.thresholds[1][2], 365);
+        for (const auto& input : s.thresholds) {
+            for (int code : input) {
+                EXPECT_GE(code, 15);
+                EXPECT_LE(code, 800);
+            }
+        }
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -340,26 +341,30 @@ class KeysPageSlowPanel : public KeysPage {
     }
 };
 
-// A cancel after "+k" is no failure: what was read is shown, everything else as empty.
-TEST_F(KeysPageSlowPanel, CancelAfterTheCountShowsWhatWasRead) {
+// A cancel after "+k" is no failure: what was read is shown, every row not read keeps what it showed
+// (shown empty, a write would remove the panel's code).
+TEST_F(KeysPageSlowPanel, CancelAfterTheCountShowsWhatWasReadAndKeepsTheRest) {
     struct Case {
         const char* slow; // the request during which the user cancels
         const char* programming;
-        TAccessCodes rows;
+        TAccessCodes read; // the rows read, the others as before
+        int rowsRead;
     };
     for (const Case& c : {
-             Case{"+k", "0000", TAccessCodes{}},
-             Case{"+k1", "1350", Rows({Row("0183", 0x03, true), Row("7394", 0x02)})},
+             Case{"+k", "4321", TAccessCodes{}, 0},
+             Case{"+k1", "1350", Rows({Row("0183", 0x03, true), Row("7394", 0x02)}), 2},
          }) {
         FillPage();
+        TAccessCodes expected = ShownRows();
+        std::copy(c.read.begin(), c.read.begin() + c.rowsRead, expected.begin());
         PanelHolds({"0183031", "7394020", "0042010"}, "1350");
         panel->SetFault(c.slow, sim::Fault::Trickle, 1);
         panel->ClearReceived();
-        form->tbtnReadClick();
+        form->tbtnRead->click();
         ASSERT_TRUE(WaitForCommand(c.slow));
-        form->tbtnCalcelClick();
+        form->tbtnCalcel->click();
         WaitForIdle();
-        EXPECT_EQ(ShownRows(), c.rows) << c.slow;
+        EXPECT_EQ(ShownRows(), expected) << c.slow;
         EXPECT_EQ(page->meMCode->text(), c.programming) << c.slow;
         EXPECT_EQ(Commands().back(), c.slow);
     }

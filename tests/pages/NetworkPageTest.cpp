@@ -487,3 +487,17 @@ TEST_F(NetworkPage, SettingsFileKeepsThePage) {
     EXPECT_EQ(State(&sim::PanelState::serverPort), "28CB");
     EXPECT_EQ(State(&sim::PanelState::services), "6"); // DHCP and WEB, traffic saving on
 }
+
+// The field holds ten characters: a longer password from the panel is not cut silently, and a write
+// never sends a cut one.
+TEST_F(NetworkPage, PasswordLongerThanTheFieldKeepsTheFieldAndSaysSo) {
+    page->etPswd->setText("Mine");
+    panel->WithState([](sim::PanelState& s) { s.networkPassword = "ABCDEFGHIJKLMN"; });
+    Read();
+    EXPECT_EQ(page->etPswd->text(), "Mine");
+    EXPECT_EQ(StatusColour(page->lbPswd), kStatusRed);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Пароль в панели длиннее 10 символов"));
+    Write();
+    for (const std::string& line : Sent())
+        EXPECT_NE(line, "+ps=ABCDEFGHIJ");
+}

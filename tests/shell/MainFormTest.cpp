@@ -527,3 +527,79 @@ TEST_F(MainWindow, LockedMenusKeepTheirEntriesFromActing) {
     form->N2->trigger();
     EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
 }
+
+// Every way an operation ends unlocks the window; a worker that ends first disconnects it cleanly.
+TEST_F(MainWindow, ReadHandedToAWorkerThatEndsFirstUnlocksAndKeepsThePage) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->etO->setText("0ABC");
+    // The worker is held between two passes, so it ends without taking the read. First it is let
+    // reach its idle pass, past the calls into the window that follow connecting.
+    const unsigned held = form->Device().IdleHeldPasses.load();
+    form->Device().IdleSuspended.store(true);
+    ASSERT_TRUE(WaitUntil([&] { return form->Device().IdleHeldPasses.load() > held; }));
+    form->Worker()->Suspend();
+    form->Worker()->WaitUntilParked();
+    form->Device().IdleSuspended.store(false);
+    form->tbtnRead->click();
+    EXPECT_EQ(common->etO->text(), ""); // cleared for the read
+    EXPECT_FALSE(form->tv1->isEnabled());
+    form->Worker()->RequestStop();
+    form->Worker()->Resume();
+    ASSERT_TRUE(WaitUntil([&] { return !form->Connected(); }));
+    ExpectConnectedState(*form, false);
+    EXPECT_TRUE(form->tv1->isEnabled());
+    EXPECT_TRUE(form->mnuFile->menuAction()->isEnabled());
+    EXPECT_EQ(common->etO->text(), "0ABC");
+}
+
+TEST_F(MainWindow, WriteFailureInsideStopPanelUnlocksTheWindow) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    // Idle held off the port, so the line's end is first met by the stop command's write.
+    form->Device().IdleSuspended.store(true);
+    const unsigned held = form->Device().IdleHeldPasses.load();
+    ASSERT_TRUE(WaitUntil([&] { return form->Device().IdleHeldPasses.load() > held; }));
+    panel->Hangup();
+    form->PageAs<TformCommon>(TPageId::Common)->btnStop->click();
+    ASSERT_TRUE(WaitUntil([&] { return !form->Connected(); }));
+    form->Device().IdleSuspended.store(false);
+    ExpectConnectedState(*form, false);
+    EXPECT_TRUE(form->tv1->isEnabled());
+    EXPECT_TRUE(form->mnuFile->menuAction()->isEnabled());
+}
+
+// A line that fails while connecting is shown as a failed connection, not as an open port: here the
+// line ends while the log-in waits for its answer, and the stop command's write is the first to fail.
+TEST_F(MainWindow, LineFailingWhileConnectingIsShownAsAFailure) {
+    panel->SetFault("+id", sim::Fault::Silence);
+    QString status;
+    ModalScript script;
+    script
+        .Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+              [&](QWidget* modal) {
+                  auto* dialog = static_cast<TdlgConnect*>(modal);
+                  dialog->ComPorts->setEditText(Port());
+                  dialog->meMasterKey->setText("1234");
+                  dialog->OKBtn->click();
+              })
+        .Then(
+            [&](QWidget* modal) {
+                const auto lines = panel->Received();
+                return qobject_cast<TdlgSplash*>(modal) && !lines.empty() && lines.back() == "+id=1234";
+            },
+            [&](QWidget*) { panel->Hangup(); })
+        .Then(
+            [](QWidget* modal) {
+                auto* splash = qobject_cast<TdlgSplash*>(modal);
+                return splash && splash->StatusLine->text().startsWith("ОШИБКА");
+            },
+            [&](QWidget* modal) {
+                status = static_cast<TdlgSplash*>(modal)->StatusLine->text();
+                static_cast<TdlgSplash*>(modal)->CancelBtn->click();
+            });
+    form->tbtnConnect->click();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(script.TimedOut()) << form->SplashDialog().StatusLine->text().toStdString();
+    EXPECT_TRUE(status.startsWith("ОШИБКА! Сбой соединения")) << status.toStdString();
+    ExpectConnectedState(*form, false);
+}

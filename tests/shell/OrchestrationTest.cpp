@@ -121,3 +121,61 @@ TEST_F(Orchestration, ReadPageClearsTheShownPageFirst) {
     form->tbtnCalcelClick();
     WaitForIdle();
 }
+
+// A cancel given at any moment of a walk stops it, even before the worker has begun it.
+TEST_F(Orchestration, CancelRightAfterTheClickStopsTheWalk) {
+    for (QToolButton* walk : {form->tbtnReadAll, form->tbtnWriteAll}) {
+        bool boxShown = false;
+        ModalScript script(3000);
+        script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                    [&](QWidget* modal) {
+                        boxShown = true;
+                        static_cast<QMessageBox*>(modal)->accept();
+                    });
+        panel->ClearReceived();
+        walk->click();
+        form->tbtnCalcel->click();
+        WaitForIdle();
+        Pump(200);
+        EXPECT_FALSE(boxShown) << walk->objectName().toStdString();
+        for (const std::string& command : Commands())
+            EXPECT_NE(command.substr(0, 3), "+AN") << walk->objectName().toStdString(); // the second page
+        EXPECT_TRUE(form->tv1->isEnabled());
+    }
+}
+
+// The closing message says what went wrong: unconfirmed fields with labels, requests without one,
+// answers that could not be decoded.
+TEST_F(Orchestration, ReadAllWithErrorsSaysWhatHappened) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"silent labelled field", [&] { panel->SetFault("+yt", sim::Fault::Silence); },
+         "панель не подтвердила часть полей, их подписи выделены красным"},
+        {"silent request without a label", [&] { panel->SetFault("+s", sim::Fault::Silence); },
+         "панель не ответила на часть запросов без подписи на странице"},
+        {"undecodable answer", [&] { panel->WithState([](sim::PanelState& s) { s.services = "Z"; }); },
+         "часть ответов панели не удалось расшифровать"},
+    };
+    for (const Case& c : cases) {
+        panel->ClearFaults();
+        panel->WithState([](sim::PanelState& s) { s.services = "A"; });
+        c.arrange();
+        boxText.clear();
+        ModalScript script;
+        ExpectMessageBox(script);
+        form->tbtnReadAll->click();
+        WaitForIdle();
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); })) << c.what;
+        EXPECT_TRUE(boxText.startsWith("Чтение всех параметров завершено с ошибками: ")) << c.what;
+        EXPECT_TRUE(boxText.contains(QString::fromUtf8(c.says))) << c.what << ": " << boxText.toStdString();
+        for (const Case& other : cases) {
+            if (std::string(other.says) != c.says) {
+                EXPECT_FALSE(boxText.contains(QString::fromUtf8(other.says))) << c.what;
+            }
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include "pages/framework/fIn.h"
 
+#include "protocol/DevOrvel.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
+#include "ui_queue/OutElement.h"
 #include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
@@ -159,6 +161,19 @@ TUnreadFields::~TUnreadFields() {
         if (const auto value = m_page.ValueBeforeRead(field))
             m_queue.PostControl(field, *value);
     }
+}
+
+void TPageForm::PutBackReadFields() {
+    for (QWidget* field : ReadFields()) {
+        if (const auto value = ValueBeforeRead(field))
+            ApplyControlText(field, *value);
+    }
+}
+
+TPageStep ReadStep(TDevOrvel& device, const TPageForm& page, std::function<void()> run,
+                   bool outsideBulkOnly) {
+    return {std::move(run), outsideBulkOnly,
+            [&device, &page] { TUnreadFields all(device.Queue(), page, page.ReadFields()); }};
 }
 
 void TPageForm::RequestOperation(std::uint8_t code) const {

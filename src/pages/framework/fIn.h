@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/PageRoutines.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -26,7 +28,6 @@ class TIniFile;
 class TMaskEdit;
 class TMsgFile;
 class TOutArray;
-struct TPageRoutines;
 
 // Where a page builder puts a new control: a parent widget, a layout (the control becomes a child of
 // the layout's widget), or a cell of a grid layout. A layout must already belong to a widget.
@@ -117,6 +118,12 @@ class TPageForm : public QWidget {
     // prepares the pages and hands over the read; the worker's page routines read them while the
     // commands are locked.
     void RememberValuesBeforeRead();
+    // The fields this page's own read routine fills, in the order a put-back applies them (a field
+    // whose rule sets others comes before them). A read that stops, early or before it ran, gives
+    // each of them that it did not fill its value from before the read back.
+    virtual QList<QWidget*> ReadFields() const { return {}; }
+    // Main thread, for a read that never ran: every read field back to its value from before it.
+    void PutBackReadFields();
     std::optional<QString> ValueBeforeRead(const QWidget* control) const {
         const auto it = m_beforeRead.constFind(control);
         return it == m_beforeRead.constEnd() ? std::nullopt : std::optional<QString>(*it);
@@ -193,6 +200,11 @@ class TUnreadFields {
     const TPageForm& m_page;
     QList<QWidget*> m_unread;
 };
+
+// A read step of a page's routines whose put-back, when the read stops before the step runs, gives
+// the page's read fields (ReadFields) their values from before the read back.
+TPageStep ReadStep(TDevOrvel& device, const TPageForm& page, std::function<void()> run,
+                   bool outsideBulkOnly = false);
 
 // Base of the settings pages with the five operations in slot order; the default bodies are the
 // clear rule, the mark reset rule, the generic load, the generic save and the item-text rule.
