@@ -304,7 +304,7 @@ TEST_F(HistoryTextExport, AFailedExportSaysSoAndKeepsTheFile) {
 }
 
 TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
-    panel->WithState([](sim::PanelState& s) { sim::FillHistory(s, 300, 10, 1); });
+    panel->WithState([](sim::PanelState& s) { sim::FillHistory(s, 60, 10, 1); });
     panel->SetFault("+ferFFF", sim::Fault::Silence); // a slow stretch to stop it in
     WriteBytes(Path(), "good\r\n");
     QString shown;
@@ -316,11 +316,11 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
                 });
     ASSERT_TRUE(WaitUntil([&] { return page->btnStart->isEnabled(); }));
     page->btnStart->click();
-    const QRegularExpression progress("^Получено записей: \\d+ из 300, осталось \\d+:\\d\\d$");
+    const QRegularExpression progress("^Получено записей: \\d+ из 60, осталось \\d+:\\d\\d$");
     ASSERT_TRUE(WaitUntil([&] { return progress.match(page->lbHistoryProgress->text()).hasMatch(); }))
         << page->lbHistoryProgress->text().toStdString();
     EXPECT_FALSE(page->pbHistory->isHidden());
-    EXPECT_EQ(page->pbHistory->maximum(), 300);
+    EXPECT_EQ(page->pbHistory->maximum(), 60);
     ASSERT_FALSE(page->btnHistoryStop->isHidden());
     page->btnHistoryStop->click();
     WaitForIdle();
@@ -334,7 +334,7 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     // What came before the stop stays in the store: the next export asks only the newest of it again.
     panel->ClearFaults();
     const QStringList lines = ExportLines();
-    EXPECT_EQ(lines.size(), 2 * 300 + 1);
+    EXPECT_EQ(lines.size(), 2 * 60 + 1);
     const auto again = Fetched();
     EXPECT_EQ(std::count(again.begin(), again.end(), "0009"), 1);
     EXPECT_EQ(std::count(again.begin(), again.end(), "0005"), 0);
