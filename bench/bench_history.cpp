@@ -1,5 +1,6 @@
 // The whole event log into the text file through the history page's "Start" button, against the
-// simulated panel paced at 19200 baud 8N2 with a 4000-record log. Prints records per second against
+// simulated panel paced at 19200 baud 8N2 with a 4000-record log, then again after the panel logged
+// 50 more (only those come from the panel: the rest is in the store). Prints records per second against
 // the wire limit of the bytes both ways, the longest gap of a 10 ms timer on the main thread, that of
 // a thread that only sleeps (what the machine itself holds back), and the main thread's longest busy
 // stretch in its own CPU time.
@@ -106,6 +107,37 @@ int main(int argc, char** argv) {
                 controlLongest.load());
     std::printf("longest main-thread busy stretch in its own CPU time %.1f ms (target at most 50 ms: %s)\n",
                 busy.LongestMs(), busy.LongestMs() <= 50 ? "met" : "NOT met");
+
+    // The panel logs 50 more; the second export fetches only those (and the newest stored again).
+    session.panel->WithState([&](sim::PanelState& s) {
+        sim::PanelState fresh = s;
+        sim::FillHistory(fresh, 50, quint16(records + 50), 2);
+        for (const auto& [number, raw] : fresh.historyRecords)
+            s.historyRecords[number] = raw;
+        s.historyPosition = quint16(records + 50);
+    });
+    session.StartCounting();
+    longestGap = 0;
+    sinceTick.start();
+    stallMeter.start(10);
+    QElapsedTimer second;
+    second.start();
+    page->btnStart->click();
+    started = false;
+    WaitUntil([&] {
+        const int operation = form.Worker() ? form.Worker()->CurrentOperation() : 0;
+        started = started || operation != 0;
+        return started && operation == 0;
+    });
+    stallMeter.stop();
+    const double secondSeconds = second.nsecsElapsed() / 1e9;
+    text.close();
+    text.open(QIODevice::ReadOnly);
+    const long secondLines = long(text.readAll().count("\r\n"));
+    std::printf("second export after 50 new records: %.2f s, %ld lines written, %ld bytes both ways "
+                "(target within 3 s: %s), longest main-thread stall %lld ms\n",
+                secondSeconds, secondLines, session.BytesFromPanel() + session.BytesToPanel(),
+                secondSeconds <= 3 ? "met" : "NOT met", static_cast<long long>(longestGap));
     form.tbtnDisconnectClick();
     return 0;
 }

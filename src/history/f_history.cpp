@@ -1,5 +1,8 @@
 #include "history/f_history.h"
 
+#include "history/HistoryCsvDlg.h"
+#include "history/HistoryDownload.h"
+#include "history/HistoryStore.h"
 #include "pages/ContactID.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
@@ -14,12 +17,15 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -182,7 +188,7 @@ QString HistoryExportLine(quint16 number, const THistoryFetch& fetch) {
     } else if (!decoded) {
         line += kError + QLatin1Char(' ');
     } else {
-        const QString dateTime = raw.mid(9, 8) + QLatin1Char(' ') + raw.mid(0, 8);
+        const QString dateTime = FormatPanelDateTime(raw);
         const QString word = QualifierWord(message.qualifier());
         const QString partition = PartitionText(message);
         line += dateTime + QLatin1Char(' ') + message.text() + QLatin1Char(' ') + message.account() +
@@ -254,7 +260,21 @@ TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHist
                         QStringLiteral("Экспорт в Excel открытой страницы истории"));
     btnClear = AddButton(barLayout, QStringLiteral("btnClear"), QStringLiteral("Очистить"));
     btnStart = AddButton(barLayout, QStringLiteral("btnStart"), QStringLiteral("Start"));
+    btnCsv = AddButton(barLayout, QStringLiteral("btnCsv"), QStringLiteral("Экспорт в CSV"));
+    btnCsv->setEnabled(false);
+    // Shown while the whole log comes from the panel.
+    pbHistory = new QProgressBar(bar);
+    pbHistory->setObjectName(QStringLiteral("pbHistory"));
+    pbHistory->setTextVisible(false);
+    pbHistory->setMaximumWidth(160);
+    barLayout->addWidget(pbHistory);
+    lbHistoryProgress = new QLabel(bar);
+    lbHistoryProgress->setObjectName(QStringLiteral("lbHistoryProgress"));
+    barLayout->addWidget(lbHistoryProgress);
+    btnHistoryStop = AddButton(barLayout, QStringLiteral("btnHistoryStop"), QStringLiteral("Остановить"));
     barLayout->addStretch();
+    pbHistory->hide();
+    btnHistoryStop->hide();
     btnBackward->setEnabled(false);
     Button2->setEnabled(false);
     btnClear->setEnabled(false);
@@ -284,10 +304,55 @@ TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHist
     connect(btnStart, &QPushButton::clicked, this, &TformHistory::btnStartClick);
     connect(Button1, &QPushButton::clicked, this, &TformHistory::Button1Click);
     connect(btnClear, &QPushButton::clicked, this, &TformHistory::btnClearClick);
+    connect(btnHistoryStop, &QPushButton::clicked, this, &TformHistory::btnHistoryStopClick);
+    connect(btnCsv, &QPushButton::clicked, this, &TformHistory::btnCsvClick);
+    m_progressTimer = new QTimer(this);
+    connect(m_progressTimer, &QTimer::timeout, this, &TformHistory::ShowProgress);
+    m_progressTimer->start(200);
+}
+
+void TformHistory::ShowProgress() {
+    const THistoryProgress::TSnapshot now = Progress.Snapshot();
+    if (now.running) {
+        pbHistory->setMaximum(std::max(now.total, now.done));
+        pbHistory->setValue(now.done);
+        lbHistoryProgress->setText(HistoryProgressText(now.done, now.total, now.elapsedMs));
+    } else if (m_progressShown) {
+        lbHistoryProgress->setText(HistoryProgressText(now.done, 0, 0)); // what the last run got
+    }
+    if (now.running != m_progressShown) {
+        m_progressShown = now.running;
+        pbHistory->setVisible(now.running);
+        btnHistoryStop->setVisible(now.running);
+    }
+}
+
+void TformHistory::btnCsvClick() {
+    if (!m_connected)
+        return;
+    TdlgHistoryCsv dialog(this);
+    if (dialog.exec() != QDialog::Accepted || dialog.FilePath().isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_csvMutex);
+        m_csvRequest = TCsvRequest{dialog.FilePath(), dialog.Filter()};
+    }
+    RequestOperation(OpExportHistoryCsv);
+}
+
+std::optional<TformHistory::TCsvRequest> TformHistory::TakeCsvRequest() {
+    QMutexLocker lock(&m_csvMutex);
+    return std::exchange(m_csvRequest, std::nullopt);
+}
+
+void TformHistory::btnHistoryStopClick() {
+    if (m_device)
+        m_device->Aborted.store(true);
 }
 
 void TformHistory::LinkPages(const TPageLinks& links) {
     m_catalogue = links.catalogue;
+    m_storePath = HistoryStorePath(links.appDir);
 }
 
 void TformHistory::ResetGrid() {
@@ -351,12 +416,13 @@ void TformHistory::LoadSettings(TIniFile& ini) {
 }
 
 QList<QWidget*> TformHistory::OperationLockedControls() const {
-    return {btnClear};
+    return {btnClear, btnCsv};
 }
 
 void TformHistory::ConnectionChanged(bool connected) {
     m_connected = connected;
     btnClear->setEnabled(connected);
+    btnCsv->setEnabled(connected);
     // Paging needs a position, which only a read of this connection gives.
     if (!connected) {
         btnBackward->setEnabled(false);
@@ -433,10 +499,17 @@ void TformHistory::btnClearClick() {
 }
 
 void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    m_device = &device;
+    device.BeforeEraseHistory = [&device, this] {
+        TPanelStore store = OpenPanelStore(device, *this);
+        if (!store.panel.isEmpty())
+            store.store->Drop(store.panel);
+    };
     routines.read.push_back({[&device, this] { ShowFirstHistoryPage(device, *this); }});
     device.RegisterOperation(OpHistoryBack, [&device, this] { HistoryBack(device, *this); });
     device.RegisterOperation(OpHistoryForward, [&device, this] { HistoryForward(device, *this); });
     device.RegisterOperation(OpReadHistory, [&device, this] { DownloadHistoryToText(device, *this); });
+    device.RegisterOperation(OpExportHistoryCsv, [&device, this] { ExportHistoryCsv(device, *this); });
 }
 
 // ---- Worker routines --------------------------------------------------------------------------
@@ -475,7 +548,7 @@ void SetPageButtons(TDevOrvel& device, TformHistory& page, bool enabled) {
 
 } // namespace
 
-bool ReadHistoryPointer(TDevOrvel& device, quint16& position) {
+bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value) {
     for (int attempt = 0; attempt < 3 && !device.StopRequested(); ++attempt) {
         QString reply;
         if (!device.Request(QStringLiteral("+FP"), reply, 0, true, QStringLiteral("OK"),
@@ -483,25 +556,39 @@ bool ReadHistoryPointer(TDevOrvel& device, quint16& position) {
             continue;
         if (const auto parsed = ParseHistoryPointer(reply)) {
             position = *parsed;
+            if (value)
+                *value = reply;
             return true;
         }
     }
     return false;
 }
 
-bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw) {
+bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check) {
     const QString command =
         QStringLiteral("+fer") + QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    const bool ok = device.Request(command, raw, 0, true, QStringLiteral("OK"),
-                                   device.Timings().historyRecordTimeoutMs, 1);
-    raw = raw.trimmed();
-    return ok;
+    TExchange how = device.StandardRequest();
+    how.timeoutMs = device.Timings().historyRecordTimeoutMs;
+    how.attempts = 1;
+    const TExchangeResult result = device.Exchange(command, how);
+    raw = result.value.trimmed();
+    if (check)
+        *check = result.check;
+    return result.ok;
 }
 
 void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page) {
     SetPageButtons(device, page, false);
     page.RecordCache.Clear();
     try {
+        // Records the store holds (once it is known to be this panel's log) are not asked again.
+        TPanelStore store = OpenPanelStore(device, page);
+        if (!store.panel.isEmpty() && !VerifyHistoryStore(device, *store.store, store.panel)) {
+            for (const THistoryRecord& record : store.store->Records(store.panel)) {
+                if (record.fetch.kind == THistoryFetch::Text && HistoryRecordCharactersOk(record.fetch.raw))
+                    page.RecordCache.Add(record.number, record.fetch.raw);
+            }
+        }
         quint16 position = 0;
         if (ReadHistoryPointer(device, position)) {
             device.HistoryPosition.store(position);
@@ -565,44 +652,99 @@ void LoadHistoryPage(TDevOrvel& device, TformHistory& page, quint16 first, quint
     }
 }
 
+namespace {
+
+// A failure the user must hear of: in the log and in a message box.
+void Report(TDevOrvel& device, const QString& text) {
+    device.Log(text);
+    device.Queue().PostMessageBox(text);
+}
+
+QByteArray TextExport(const std::vector<THistoryRecord>& records) {
+    QByteArray bytes;
+    for (const THistoryRecord& record : records)
+        bytes += ToCp1251(HistoryExportLine(record.number, record.fetch) + QStringLiteral("\r\n") +
+                          record.fetch.raw + QStringLiteral("\r\n"));
+    return bytes;
+}
+
+} // namespace
+
+TPanelStore OpenPanelStore(TDevOrvel& device, const TformHistory& page) {
+    TPanelStore opened;
+    opened.panel = ReadPanelObject(device);
+    if (!opened.panel.isEmpty()) {
+        opened.store = std::make_unique<THistoryStore>(page.StorePath());
+        if (opened.store->Error().isEmpty())
+            return opened;
+        device.Log(QStringLiteral("Не удалось открыть файл истории %1: %2")
+                       .arg(QDir::toNativeSeparators(page.StorePath()), opened.store->Error()));
+    }
+    // Nothing to keep it by, or nowhere: this operation keeps the log in memory only.
+    opened.panel.clear();
+    opened.store = std::make_unique<THistoryStore>(QString());
+    return opened;
+}
+
 void DownloadHistoryToText(TDevOrvel& device, TformHistory& page) {
-    Q_UNUSED(page);
     device.DisableControls();
+    const QString name = QStringLiteral("История.txt");
+    const QString path = QDir::current().filePath(name);
     try {
-        const QString path = QDir::current().filePath(QStringLiteral("История.txt"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            device.Log(QStringLiteral("Не удалось создать файл %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
-            device.EnableControls();
-            return;
-        }
-        quint16 position = 0;
-        if (ReadHistoryPointer(device, position)) {
-            for (int n = int(position) - 1; n >= 0 && !Stopped(device); --n) {
-                THistoryFetch fetch;
-                for (int attempt = 0; attempt < 3 && !device.StopRequested(); ++attempt) {
-                    QString raw;
-                    if (ReadHistoryRecord(device, quint16(n), raw)) {
-                        fetch = {THistoryFetch::Text, raw};
-                        break;
-                    }
-                    if (device.Aborted.load())
-                        break; // an error reply: this record is the last
-                }
-                const QByteArray lines =
-                    ToCp1251(HistoryExportLine(quint16(n), fetch) + QStringLiteral("\r\n") + fetch.raw +
-                             QStringLiteral("\r\n"));
-                if (file.write(lines) != lines.size()) {
-                    device.Log(QStringLiteral("Не удалось записать файл %1: %2")
+        TPanelStore store = OpenPanelStore(device, page);
+        const THistoryDownload download = DownloadWholeLog(device, *store.store, store.panel, page.Progress);
+        if (const QString failure = HistoryFailureText(download); !failure.isEmpty()) {
+            // Whatever came stays out of the file: a good export is never replaced by a part.
+            Report(device, failure + QStringLiteral(" Файл \"%1\" не изменён.").arg(name));
+        } else {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(TextExport(download.records)) < 0 ||
+                !file.commit())
+                Report(device, QStringLiteral("Не удалось записать файл %1: %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
-                    break;
-                }
-            }
+            else
+                device.Log(QStringLiteral("История записана в файл %1, записей: %2")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(download.records.size()));
         }
-        file.close();
     } catch (const std::exception& e) {
-        device.Log(QString::fromLocal8Bit(e.what()));
+        Report(device, QString::fromLocal8Bit(e.what()));
     }
     device.EnableControls();
+}
+
+void ExportHistoryCsv(TDevOrvel& device, TformHistory& page) {
+    const auto request = page.TakeCsvRequest();
+    if (!request)
+        return;
+    const QString& path = request->path;
+    try {
+        TPanelStore store = OpenPanelStore(device, page);
+        const THistoryDownload download = DownloadWholeLog(device, *store.store, store.panel, page.Progress);
+        if (const QString failure = HistoryFailureText(download); !failure.isEmpty()) {
+            Report(device,
+                   failure + QStringLiteral(" Файл %1 не записан.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        const TMsgFile* catalogue = page.Catalogue();
+        const auto eventText = [catalogue](const QString& key) {
+            return catalogue ? catalogue->TextOfCode(key) : QString();
+        };
+        std::vector<QStringList> rows;
+        for (const THistoryRecord& record : download.records) {
+            QStringList row = HistoryCsvRow(record, eventText);
+            if (HistoryRowMatches(row, request->filter))
+                rows.push_back(std::move(row));
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(HistoryCsv(rows)) < 0 || !file.commit())
+            Report(device, QStringLiteral("Не удалось записать файл %1: %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+        else
+            device.Log(QStringLiteral("История записана в файл %1, строк: %2")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(rows.size()));
+    } catch (const std::exception& e) {
+        Report(device, QString::fromLocal8Bit(e.what()));
+    }
 }

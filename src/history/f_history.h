@@ -1,5 +1,8 @@
 #pragma once
 
+#include "history/HistoryCsv.h"
+#include "history/HistoryProgress.h"
+#include "link/Modem.h"
 #include "pages/framework/fIn.h"
 
 #include <QHash>
@@ -8,12 +11,17 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QTableWidget;
 class TDevOrvel;
 class TMsgFile;
+class THistoryStore;
 
 inline constexpr int kHistoryColumns = 11;
 inline constexpr int kHistoryRows = 33; // row 0 is the header row
@@ -94,31 +102,71 @@ class TformHistory : public TPageForm {
     void btnStartClick();
     void Button1Click();
     void btnClearClick();
+    // Stops a whole-log download; what came so far is kept where it is kept.
+    void btnHistoryStopClick();
+    // "Экспорт в CSV": the file and filters, then the worker exports.
+    void btnCsvClick();
+    // The file of the stored logs, beside current.ini.
+    QString StorePath() const { return m_storePath; }
 
     QPushButton* btnBackward = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* btnClear = nullptr;
     QPushButton* btnStart = nullptr;
+    QPushButton* btnCsv = nullptr;
     QTableWidget* StringGrid1 = nullptr;
+    QProgressBar* pbHistory = nullptr;
+    QLabel* lbHistoryProgress = nullptr;
+    QPushButton* btnHistoryStop = nullptr;
 
     // Number of the oldest record of the page on show. Worker only, but read by tests afterwards.
     std::atomic<quint16> PageStart{0};
     THistoryCache RecordCache;
+    // How far a whole-log download has come.
+    THistoryProgress Progress;
+
+    // What the CSV button asked for; the worker takes it.
+    struct TCsvRequest {
+        QString path;
+        THistoryFilter filter;
+    };
+    std::optional<TCsvRequest> TakeCsvRequest();
+    const TMsgFile* Catalogue() const { return m_catalogue; }
 
   private:
     // Resets the grid and asks the worker for an operation, when there is a connection.
     void ResetAndRequest(std::uint8_t code);
 
+    // Shows the download's progress; a timer on the main thread reads what the worker wrote.
+    void ShowProgress();
+
     const TMsgFile* m_catalogue = nullptr;
     bool m_connected = false; // main thread
+    TDevOrvel* m_device = nullptr;
+    QString m_storePath;
+    QMutex m_csvMutex; // the CSV request: set on the main thread, taken on the worker
+    std::optional<TCsvRequest> m_csvRequest;
+    QTimer* m_progressTimer = nullptr;
+    bool m_progressShown = false; // main thread
 };
 
 // The history routines, run on the worker.
-bool ReadHistoryPointer(TDevOrvel& device, quint16& position);
-bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw);
+// value: the whole "+FP" value, when wanted.
+bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value = nullptr);
+// check: how the reply was judged (an error reply, a lost link), when wanted.
+bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check = nullptr);
 void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page);
 void HistoryBack(TDevOrvel& device, TformHistory& page);
 void HistoryForward(TDevOrvel& device, TformHistory& page);
 void LoadHistoryPage(TDevOrvel& device, TformHistory& page, quint16 first, quint16 end);
 void DownloadHistoryToText(TDevOrvel& device, TformHistory& page);
+void ExportHistoryCsv(TDevOrvel& device, TformHistory& page);
+
+// The store of the connected panel's log, by its object number; an empty panel and a store in
+// memory when the panel gives no object number or the file cannot be opened.
+struct TPanelStore {
+    QString panel;
+    std::unique_ptr<THistoryStore> store;
+};
+TPanelStore OpenPanelStore(TDevOrvel& device, const TformHistory& page);

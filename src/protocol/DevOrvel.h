@@ -170,6 +170,9 @@ class TDevOrvel : public TDevice {
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};
+    // Runs on the worker just before "+FH" (the history page forgets its copy of the log). Set up
+    // before a worker starts.
+    std::function<void()> BeforeEraseHistory;
 
     // Written by the worker while connecting; the main thread reads them inside the synchronous
     // calls that follow, or once the worker has ended.

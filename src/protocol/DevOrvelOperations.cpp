@@ -49,6 +49,7 @@ const TDevOrvel::TOperationRow TDevOrvel::kOperations[] = {
     {OpReboot,         &TDevOrvel::RebootPanel,       false,        false},
     {OpLampTest,       &TDevOrvel::LampTest,          true,         true},
     {OpWriteTexts,     &TDevOrvel::RunRegistered,     true,         true},
+    {OpExportHistoryCsv, &TDevOrvel::RunRegistered,   true,         true},
 };
 // clang-format on
 
@@ -248,6 +249,8 @@ void TDevOrvel::EraseHistory() {
     if (m_links.showWaiting)
         Synchronize([&] { m_links.showWaiting(true); });
     try {
+        if (BeforeEraseHistory)
+            BeforeEraseHistory();
         QString reply;
         worker.SendCommand(QStringLiteral("+FH"), reply, 0, true, false, QStringLiteral("OK\r"),
                            m_timings.eraseTimeoutMs, m_timings.eraseAttempts);

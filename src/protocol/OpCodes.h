@@ -19,4 +19,5 @@ enum TOpCode : std::uint8_t {
     OpReboot = 19,
     OpLampTest = 20,
     OpWriteTexts = 21,
+    OpExportHistoryCsv = 22, // the whole event log as CSV, with the history page's filters
 };

@@ -454,6 +454,7 @@ void TForm1::CreatePages() {
         return nullptr;
     };
     links.catalogue = m_catalogue.get();
+    links.appDir = m_options.appDir;
     for (TPageForm* page : m_pages)
         page->LinkPages(links);
 }

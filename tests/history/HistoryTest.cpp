@@ -1,3 +1,6 @@
+#include "history/HistoryCsvDlg.h"
+#include "history/HistoryDownload.h"
+#include "history/HistoryStore.h"
 #include "history/f_history.h"
 #include "pages/MsgFileU.h"
 #include "shell/ConnectDlg.h"
@@ -8,15 +11,22 @@
 #include "text/Cp1251.h"
 #include "text/IniFile.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -84,6 +94,11 @@ TEST(HistoryRecord, ExportLines) {
         {{THistoryFetch::Text, "09:05:03 01/02/11 0000"}, "7 Ошибка "},
         {{THistoryFetch::NoReply, ""}, "7 Ошибка "},
         {{THistoryFetch::Text, "09:05:03 01/02/11 0000 5621186130XX0050"}, "7 Ошибка  "},
+        // One-digit parts are decoded as the view decodes them.
+        {{THistoryFetch::Text, "9:05:03 1/2/11 0000 5621181130010051"},
+         "7 01/02/11 09:05:03 5621181130010051 5621 130 Тревога 1 005 Да "},
+        {{THistoryFetch::Text, "23:5:7 28/12/9 1000 5621183130010051"},
+         "7 28/12/09 23:05:07 5621183130010051 5621 130 Восстановление 1 005 Нет "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryExportLine(7, c.fetch), c.line) << c.fetch.raw.toStdString();
@@ -204,6 +219,208 @@ TEST_F(HistoryPage, UndecodableRecordIsAskedThreeTimesAndShownAsAnError) {
     EXPECT_EQ(page->Cell(1, 0), "");
 }
 
+namespace {
+
+// The text export as a user starts it: "Start" on the history page, the file in the working folder.
+class HistoryTextExport : public HistoryPage {
+  protected:
+    void SetUp() override {
+        HistoryPage::SetUp();
+        page->btnStart->show();
+        saved = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override {
+        QDir::setCurrent(saved);
+        HistoryPage::TearDown();
+    }
+    QString Path() const { return dir.filePath("История.txt"); }
+    QStringList ExportLines() {
+        Click(page->btnStart);
+        return FromCp1251(ReadBytes(Path())).split("\r\n");
+    }
+    QString saved;
+};
+
+} // namespace
+
+TEST_F(HistoryTextExport, WalksBackPastTheWrapToTheEndOfTheLog) {
+    // The simulated panel's own log: 300 records up to position 10, so numbers wrap past 65535.
+    panel->WithState([](sim::PanelState& s) {
+        sim::FillHistory(s, 300, 10, 1);
+        s.historyRecords[5] = "9:05:03 1/2/11 0000 5621181130010051";
+    });
+    const auto records = panel->WithState([](const sim::PanelState& s) { return s.historyRecords; });
+    const QStringList lines = ExportLines();
+    ASSERT_EQ(lines.size(), 2 * 300 + 1);
+    for (int i = 0; i < 300; ++i) {
+        const quint16 number = quint16(9 - i);
+        const auto held = records.find(number);
+        const std::string raw = held == records.end() ? std::string(sim::kErasedRecord) : held->second;
+        EXPECT_TRUE(lines[2 * i].startsWith(QString::number(number) + " "))
+            << i << " " << lines[2 * i].toStdString();
+        EXPECT_EQ(lines[2 * i + 1].toStdString(), raw) << number;
+    }
+    EXPECT_EQ(lines[2 * 4], "5 01/02/11 09:05:03 5621181130010051 5621 130 Тревога 1 005 Да ");
+    EXPECT_TRUE(lines[2 * 299].startsWith("65246 "));
+}
+
+TEST_F(HistoryTextExport, ALeftoverCancelDoesNotEmptyTheExport) {
+    Fill(3, 3);
+    form->tbtnCalcel->click(); // nothing runs: the cancel is left over
+    const QStringList lines = ExportLines();
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_TRUE(lines[4].startsWith("0 "));
+}
+
+TEST_F(HistoryTextExport, AFailedExportSaysSoAndKeepsTheFile) {
+    struct Case {
+        const char* what;
+        const char* prefix;
+        sim::Fault fault;
+    };
+    const Case cases[] = {
+        {"no log position", "+FP", sim::Fault::Silence},
+        {"error reply to a record", "+fer0001", sim::Fault::Error},
+    };
+    Fill(3, 3);
+    for (const Case& c : cases) {
+        WriteBytes(Path(), "good\r\n");
+        panel->SetFault(c.prefix, c.fault);
+        QString shown;
+        ModalScript script;
+        script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                    [&](QWidget* modal) {
+                        shown = static_cast<QMessageBox*>(modal)->text();
+                        static_cast<QMessageBox*>(modal)->accept();
+                    });
+        Click(page->btnStart);
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); })) << c.what;
+        panel->ClearFaults();
+        EXPECT_EQ(ReadBytes(Path()), "good\r\n") << c.what;
+        EXPECT_TRUE(shown.startsWith("Ошибка при чтении истории")) << c.what << ": " << shown.toStdString();
+        EXPECT_TRUE(form->Memo1->toPlainText().contains(shown)) << c.what;
+    }
+}
+
+TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
+    panel->WithState([](sim::PanelState& s) { sim::FillHistory(s, 60, 10, 1); });
+    panel->SetFault("+ferFFF", sim::Fault::Silence); // a slow stretch to stop it in
+    WriteBytes(Path(), "good\r\n");
+    QString shown;
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                [&](QWidget* modal) {
+                    shown = static_cast<QMessageBox*>(modal)->text();
+                    static_cast<QMessageBox*>(modal)->accept();
+                });
+    ASSERT_TRUE(WaitUntil([&] { return page->btnStart->isEnabled(); }));
+    page->btnStart->click();
+    const QRegularExpression progress("^Получено записей: \\d+ из 60, осталось \\d+:\\d\\d$");
+    ASSERT_TRUE(WaitUntil([&] { return progress.match(page->lbHistoryProgress->text()).hasMatch(); }))
+        << page->lbHistoryProgress->text().toStdString();
+    EXPECT_FALSE(page->pbHistory->isHidden());
+    EXPECT_EQ(page->pbHistory->maximum(), 60);
+    ASSERT_FALSE(page->btnHistoryStop->isHidden());
+    page->btnHistoryStop->click();
+    WaitForIdle();
+    ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    EXPECT_TRUE(shown.startsWith("Чтение истории остановлено")) << shown.toStdString();
+    EXPECT_EQ(ReadBytes(Path()), "good\r\n");
+    const auto fetched = Fetched();
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "FFEF"), 0); // it went no further
+    EXPECT_TRUE(WaitUntil([&] { return page->pbHistory->isHidden() && page->btnHistoryStop->isHidden(); }));
+
+    // What came before the stop stays in the store: the next export asks only the newest of it again.
+    panel->ClearFaults();
+    const QStringList lines = ExportLines();
+    EXPECT_EQ(lines.size(), 2 * 60 + 1);
+    const auto again = Fetched();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "0009"), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "0005"), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "FFF0"), 1);
+}
+
+TEST_F(HistoryTextExport, ALaterExportOrPageFetchesOnlyWhatTheStoreLacks) {
+    Fill(40, 40);
+    ASSERT_EQ(ExportLines().size(), 2 * 40 + 1);
+    EXPECT_TRUE(QFile::exists(page->StorePath()));
+    // The panel logs five more.
+    panel->WithState([](sim::PanelState& s) {
+        for (int n = 40; n < 45; ++n)
+            s.historyRecords[std::uint16_t(n)] = "9:05:03 1/2/11 0000 5621181130010051";
+        s.historyPosition = 45;
+    });
+    const QStringList lines = ExportLines();
+    ASSERT_EQ(lines.size(), 2 * 45 + 1);
+    EXPECT_TRUE(lines[0].startsWith("44 01/02/11 09:05:03 "));
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"0027", "0028", "0029", "002A", "002B", "002C"}));
+    // The page view takes what the store holds, after the same check of the newest record.
+    Read();
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"002C"}));
+    EXPECT_EQ(page->Cell(1, 0), "44");
+    EXPECT_EQ(page->Cell(32, 0), "13");
+}
+
+TEST_F(HistoryTextExport, AReplacedLogIsNoticedAndTheStoreDropped) {
+    Fill(40, 40);
+    ASSERT_EQ(ExportLines().size(), 2 * 40 + 1);
+    // Another panel with the same object number, or the log erased and written anew.
+    panel->WithState([](sim::PanelState& s) {
+        sim::FillHistory(s, 20, 40, 99);
+        s.historyRecords[39] = "9:05:03 1/2/11 0000 5621181130010051";
+    });
+    const QStringList lines = ExportLines();
+    ASSERT_EQ(lines.size(), 2 * 20 + 1);
+    EXPECT_EQ(lines[1], "9:05:03 1/2/11 0000 5621181130010051");
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("не совпадает с сохранённым"));
+}
+
+TEST(HistoryProgress, RecordsTotalAndTimeLeft) {
+    struct Case {
+        int done, total;
+        qint64 elapsedMs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 300, 0, "Получено записей: 0 из 300"},
+        {100, 300, 10000, "Получено записей: 100 из 300, осталось 0:20"},
+        {1, 4000, 35, "Получено записей: 1 из 4000, осталось 2:20"},
+        {10, 7210, 10000, "Получено записей: 10 из 7210, осталось 2:00:00"},
+        {3, 300, 1, "Получено записей: 3 из 300, осталось 0:01"}, // part of a second shows as one
+        {310, 300, 5000, "Получено записей: 310 из 310, осталось 0:00"},
+        {42, 0, 5000, "Получено записей: 42"}, // no total known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HistoryProgressText(c.done, c.total, c.elapsedMs), c.text) << c.done << "/" << c.total;
+}
+
+TEST(HistoryEnd, ARunOfErasedSlotsEndsTheLog) {
+    const auto record = [](quint16 number, bool erased) {
+        return THistoryRecord{number,
+                              {THistoryFetch::Text, erased ? QString::fromLatin1(sim::kErasedRecord.data())
+                                                           : "1:2:3 4/5/06 0000 5621181130010051"}};
+    };
+    THistoryEndFinder finder;
+    finder.Add(record(2, false));
+    finder.Add(record(1, true)); // inside the log: an older record follows
+    finder.Add(record(0, false));
+    finder.Add({65535, {THistoryFetch::NoReply, {}}}); // no reply is no end
+    for (int i = 0; i < kHistoryEndRun - 1; ++i)
+        finder.Add(record(quint16(65534 - i), true));
+    EXPECT_FALSE(finder.Ended());
+    finder.Add(record(quint16(65534 - kHistoryEndRun + 1), true));
+    EXPECT_TRUE(finder.Ended());
+    finder.Add(record(1000, false)); // after the end: ignored
+    std::vector<int> numbers;
+    for (const THistoryRecord& r : finder.Records())
+        numbers.push_back(r.number);
+    EXPECT_EQ(numbers, (std::vector<int>{2, 1, 0, 65535}));
+    EXPECT_EQ(ParseHistoryOldest("C000A BFEDE"), quint16(0xFEDE));
+    EXPECT_EQ(ParseHistoryOldest("C000A"), std::nullopt);
+    EXPECT_EQ(ParseHistoryOldest("C000A BXYZ1"), std::nullopt);
+}
+
 TEST_F(HistoryPage, TextExportWritesTwoLinesARecordNewestFirst) {
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -263,6 +480,13 @@ TEST_F(HistoryPage, SpreadsheetExportReadsBackInAnotherReader) {
 
 TEST_F(HistoryPage, EraseNeedsThreeAnswersThenReconnects) {
     Fill(40, 40);
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    page->btnStart->show();
+    Click(page->btnStart); // the log is now in the store
+    QDir::setCurrent(saved);
+    const auto stored = [&] { return THistoryStore(page->StorePath()).State("0050").has_value(); };
+    ASSERT_TRUE(stored());
     Read();
     const auto erases = [&] {
         return panel->WithState([](const sim::PanelState& s) { return s.eraseCount; });
@@ -292,6 +516,7 @@ TEST_F(HistoryPage, EraseNeedsThreeAnswersThenReconnects) {
     page->btnClear->click();
     ASSERT_TRUE(WaitUntil([&] { return script.Finished() && form->Connected(); }, 20000));
     EXPECT_EQ(erases(), 1);
+    EXPECT_FALSE(stored());
     EXPECT_EQ(page->RecordCache.Size(), 0);
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.historyRecords.size(); }), 0u);
 }
@@ -314,4 +539,94 @@ TEST_F(HistoryPage, StartButtonAndWidthsThroughTheSettingsFile) {
     ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_FALSE(page->btnStart->isHidden());
     EXPECT_EQ(page->StringGrid1->columnWidth(5), 222);
+}
+
+namespace {
+
+// A record as the panel logs it, its Contact ID message with a right checksum.
+std::string PanelRecord(const char* when, char qualifier, const char* code, int partition, int zone) {
+    char body[32];
+    std::snprintf(body, sizeof body, "562118%c%s%02X%03d", qualifier, code, partition, zone);
+    const std::string message = std::string(body) + *sim::ContactIdCheckDigit(body);
+    return std::string(when) + " 0000 " + message;
+}
+
+// The rows of a CSV file as Python's csv module reads them.
+QJsonArray ReadCsvInPython(const QString& path) {
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import csv, json, sys\n"
+                                      "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                      "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+                                      path});
+    if (!reader.waitForFinished(20000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+TEST_F(HistoryPage, CsvExportWithFiltersReadsBackInPython) {
+    panel->WithState([](sim::PanelState& s) {
+        s.historyRecords = {
+            {0, PanelRecord("10:00:00 1/3/23", '1', "130", 1, 5)},
+            {1, PanelRecord("9:5:3 2/3/23", '3', "130", 1, 5)},
+            {2, PanelRecord("10:00:00 3/3/23", '1', "130", 2, 5)},
+            {3, PanelRecord("10:00:00 3/3/23", '1', "401", 1, 3)},
+            {4, PanelRecord("10:00:00 10/3/23", '1', "130", 1, 5)},
+            {5, PanelRecord("10:00:00 4/3/23", '1', "130", 1, 7)},
+            {6, PanelRecord("23:59:59 5/3/23", '1', "130", 1, 5)},
+        };
+        s.historyRecords[7] = "1:2:3 4/5/06 0000 5621181130010a51"; // cannot be decoded
+        s.historyPosition = 9;                                      // slot 8 is erased
+    });
+    const QString path = dir.filePath("history.csv");
+    const auto exportCsv = [&](bool filtered) {
+        ModalScript script;
+        script.Then([](QWidget* modal) { return qobject_cast<TdlgHistoryCsv*>(modal) != nullptr; },
+                    [&](QWidget* modal) {
+                        auto* dialog = static_cast<TdlgHistoryCsv*>(modal);
+                        QTest::keyClicks(dialog->etFile, path);
+                        if (filtered) {
+                            QTest::mouseClick(dialog->cbDateFrom, Qt::LeftButton, {}, QPoint(2, 2));
+                            dialog->deDateFrom->setDate(QDate(2023, 3, 2));
+                            QTest::mouseClick(dialog->cbDateTo, Qt::LeftButton, {}, QPoint(2, 2));
+                            dialog->deDateTo->setDate(QDate(2023, 3, 5));
+                            QTest::keyClicks(dialog->etPartition, "1");
+                            QTest::keyClicks(dialog->etZone, "5");
+                            QTest::keyClicks(dialog->etCode, "130");
+                        }
+                        dialog->OKBtn->click();
+                    });
+        ASSERT_TRUE(WaitUntil([&] { return page->btnCsv->isEnabled(); }));
+        page->btnCsv->click();
+        ASSERT_TRUE(script.Finished());
+        WaitForIdle();
+    };
+
+    exportCsv(false);
+    EXPECT_TRUE(ReadBytes(path).startsWith("\xEF\xBB\xBF"));
+    const QJsonArray all = ReadCsvInPython(path);
+    ASSERT_EQ(all.size(), 1 + 9);
+    const QStringList header{"№",      "Время", "№ объекта", "Код", "Т\\В",    "Событие",
+                             "Раздел", "Шлейф", "Посылка",   "КС",  "Передано"};
+    EXPECT_EQ(all[0].toVariant().toStringList(), header);
+    EXPECT_EQ(all[1].toVariant().toStringList(), QStringList({"8", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(all[2].toVariant().toStringList()[2], "Ошибка");
+    EXPECT_EQ(all[9].toVariant().toStringList()[0], "0");
+
+    exportCsv(true);
+    const QJsonArray rows = ReadCsvInPython(path);
+    ASSERT_EQ(rows.size(), 3);
+    const QString alarm = form->Catalogue().TextOfCode("1301");
+    const QString restore = form->Catalogue().TextOfCode("1303");
+    EXPECT_EQ(rows[1].toVariant().toStringList(),
+              QStringList({"6", "05/03/23 23:59:59", "5621", "130", "Тревога", alarm, "1", "005",
+                           QString::fromStdString(PanelRecord("", '1', "130", 1, 5).substr(6)), "Да", "Да"}));
+    EXPECT_EQ(rows[2].toVariant().toStringList()[0], "1");
+    EXPECT_EQ(rows[2].toVariant().toStringList()[1], "02/03/23 09:05:03");
+    EXPECT_EQ(rows[2].toVariant().toStringList()[4], "Восстановление");
+    EXPECT_EQ(rows[2].toVariant().toStringList()[5], restore);
 }

@@ -65,6 +65,7 @@ class TPageForm;
 struct TPageLinks {
     std::function<TPageForm*(QStringView name)> page;
     const TMsgFile* catalogue = nullptr;
+    QString appDir; // the program's folder (current.ini), with a trailing separator
 };
 
 // Base of every settings page. A page's fields are its controls: each has objectName = its control

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct THistoryRecord;
+
+// Which rows a CSV export keeps; an unset condition keeps every row. A row that lacks the field a
+// condition asks about (an erased slot, an error row) is left out.
+struct THistoryFilter {
+    std::optional<QDate> from;    // first day kept
+    std::optional<QDate> to;      // last day kept
+    std::optional<int> partition; // as the "Раздел" column shows it
+    std::optional<int> zone;      // the "Шлейф" column read as a number
+    QString code;                 // the "Код" column, exactly
+    bool Empty() const { return !from && !to && !partition && !zone && code.isEmpty(); }
+};
+
+// The date of a decoded row's "Время" cell (DD/MM/YY HH:MM:SS, years from 2000).
+std::optional<QDate> HistoryRowDate(const QString& time);
+// The eleven cells of a record as the view shows them, the event text from eventText(key).
+QStringList HistoryCsvRow(const THistoryRecord& record,
+                          const std::function<QString(const QString& key)>& eventText);
+bool HistoryRowMatches(const QStringList& row, const THistoryFilter& filter);
+
+// The file: UTF-8 with a byte order mark, ";" between fields, every field quoted, CR LF line ends,
+// the header row first.
+QByteArray HistoryCsv(const std::vector<QStringList>& rows);
+// The header row: the view's column titles.
+QStringList HistoryCsvHeader();

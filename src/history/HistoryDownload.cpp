@@ -1,0 +1,226 @@
+#include "history/HistoryDownload.h"
+
+#include "history/HistoryProgress.h"
+#include "history/HistoryStore.h"
+#include "protocol/DevOrvel.h"
+#include "text/HexDigit.h"
+
+namespace {
+
+bool Stopped(TDevOrvel& device) {
+    // Aborted: the user's cancel or an error reply; the stop: the connection is ending.
+    return device.Aborted.load() || device.StopRequested();
+}
+
+} // namespace
+
+bool IsErasedHistoryRecord(const QString& raw) {
+    return raw.contains(QStringLiteral("31:63:63 31/15/63 FFFF"));
+}
+
+void THistoryEndFinder::Add(const THistoryRecord& record) {
+    if (m_ended)
+        return;
+    ++m_seen;
+    if (record.fetch.kind == THistoryFetch::Text && IsErasedHistoryRecord(record.fetch.raw)) {
+        m_erasedRun.push_back(record);
+        m_ended = int(m_erasedRun.size()) >= kHistoryEndRun;
+        return;
+    }
+    // An older record: the erased slots before it lie inside the log.
+    m_records.insert(m_records.end(), m_erasedRun.begin(), m_erasedRun.end());
+    m_erasedRun.clear();
+    m_records.push_back(record);
+}
+
+std::optional<quint16> ParseHistoryOldest(const QString& value) {
+    const QString trimmed = value.trimmed();
+    const qsizetype c = trimmed.indexOf(QLatin1Char('C'));
+    const qsizetype b = trimmed.indexOf(QStringLiteral(" B"), c < 0 ? 0 : c);
+    if (c < 0 || b < 0)
+        return std::nullopt;
+    const auto oldest = HexNumber(trimmed.mid(b + 2, 4));
+    if (!oldest || *oldest > 0xFFFF)
+        return std::nullopt;
+    return quint16(*oldest);
+}
+
+namespace {
+
+// Records of one commit: a crash loses at most these, never the store.
+constexpr size_t kCommitRecords = 64;
+
+struct TFetched {
+    THistoryFetch fetch;
+    std::optional<THistoryOutcome> end; // why the walk ends here, when it does
+};
+
+// Up to three tries until one succeeds. An error reply or a lost link ends the walk, and so does a
+// stop while the record was still being asked.
+TFetched FetchOne(TDevOrvel& device, quint16 number) {
+    TFetched result;
+    TReplyCheck check = ReplyClean;
+    for (int attempt = 0; attempt < 3 && check == ReplyClean && !Stopped(device); ++attempt) {
+        QString raw;
+        if (ReadHistoryRecord(device, number, raw, &check)) {
+            result.fetch = {THistoryFetch::Text, raw};
+            return result;
+        }
+    }
+    if (check != ReplyClean)
+        result.end = check == LinkLost ? THistoryOutcome::LinkLost : THistoryOutcome::ErrorReply;
+    else if (Stopped(device))
+        result.end = THistoryOutcome::Stopped;
+    return result;
+}
+
+} // namespace
+
+std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
+                                                   const QString& panel) {
+    const auto held = store.State(panel);
+    if (!held || held->count == 0)
+        return std::nullopt;
+    const quint16 newest = quint16(held->top - 1);
+    const TFetched fetched = FetchOne(device, newest);
+    if (fetched.end) {
+        THistoryDownload failed;
+        failed.outcome = *fetched.end;
+        failed.failedRecord = newest;
+        return failed;
+    }
+    const auto kept = store.Raw(panel, newest);
+    if (fetched.fetch.kind != THistoryFetch::Text || !kept || *kept != fetched.fetch.raw) {
+        device.Log(QStringLiteral("Журнал панели %1 не совпадает с сохранённым, сохранённая история удалена")
+                       .arg(panel));
+        store.Drop(panel);
+    }
+    return std::nullopt;
+}
+
+QString ReadPanelObject(TDevOrvel& device) {
+    QString reply;
+    if (!device.Request(QStringLiteral("+o"), reply))
+        return {};
+    return reply.trimmed().toUpper();
+}
+
+THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& panel,
+                                  THistoryProgress& progress) {
+    // A cancel left over from an earlier operation must not end this one.
+    device.Aborted.store(false);
+    THistoryDownload result;
+    quint16 position = 0;
+    QString value;
+    if (!ReadHistoryPointer(device, position, &value)) {
+        result.outcome = THistoryOutcome::NoPosition;
+        return result;
+    }
+    result.position = position;
+    const auto end = [&](const TFetched& fetched, quint16 number) {
+        result.outcome = *fetched.end;
+        result.failedRecord = number;
+    };
+    if (const auto failed = VerifyHistoryStore(device, store, panel)) {
+        result.outcome = failed->outcome;
+        result.failedRecord = failed->failedRecord;
+        return result;
+    }
+    std::optional<THistoryStoreState> held = store.State(panel);
+    THistoryStoreState state = held.value_or(THistoryStoreState{position, 0, false});
+    const int fresh = quint16(position - state.top);
+    const auto oldest = ParseHistoryOldest(value);
+    const int whole = oldest ? quint16(position - *oldest) : 0;
+    const int older = state.complete ? 0 : std::max(0, whole - state.count - fresh);
+    progress.Start(state.complete || whole > 0 ? fresh + older : 0);
+    int done = 0;
+    result.outcome = THistoryOutcome::Complete;
+
+    // New records, oldest first, so that what the store holds stays one unbroken run at every commit.
+    std::vector<THistoryRecord> batch;
+    const auto commit = [&] {
+        store.Save(panel, batch, state);
+        batch.clear();
+        held = state;
+    };
+    for (quint16 number = state.top; number != position; ++number) {
+        const TFetched fetched =
+            Stopped(device) ? TFetched{{}, THistoryOutcome::Stopped} : FetchOne(device, number);
+        if (fetched.end) {
+            end(fetched, number);
+            break;
+        }
+        batch.push_back({number, fetched.fetch});
+        state.top = quint16(number + 1);
+        state.count = std::min(state.count + 1, kHistorySlots);
+        progress.Step(++done);
+        if (batch.size() >= kCommitRecords)
+            commit();
+    }
+    commit();
+
+    // Older records, down to the end of the log; erased slots are kept once an older record shows
+    // they lie inside the log.
+    if (result.outcome == THistoryOutcome::Complete && !state.complete) {
+        THistoryEndFinder finder;
+        size_t kept = 0;
+        const auto keep = [&] {
+            const auto& found = finder.Records();
+            batch.assign(found.begin() + qsizetype(kept), found.end());
+            kept = found.size();
+            state.count += int(batch.size());
+            commit();
+        };
+        quint16 number = quint16(state.Bottom() - 1);
+        while (!finder.Ended() && state.count + finder.Seen() - int(kept) < kHistorySlots) {
+            const TFetched fetched =
+                Stopped(device) ? TFetched{{}, THistoryOutcome::Stopped} : FetchOne(device, number);
+            if (fetched.end) {
+                end(fetched, number);
+                break;
+            }
+            finder.Add({number, fetched.fetch});
+            --number;
+            progress.Step(++done);
+            if (finder.Records().size() - kept >= kCommitRecords)
+                keep();
+        }
+        state.complete = result.outcome == THistoryOutcome::Complete;
+        keep();
+    }
+
+    // Records that got no reply before are asked again.
+    if (result.outcome == THistoryOutcome::Complete) {
+        for (quint16 number : store.Unanswered(panel)) {
+            const TFetched fetched = FetchOne(device, number);
+            if (fetched.end) {
+                end(fetched, number);
+                break;
+            }
+            if (fetched.fetch.kind == THistoryFetch::Text)
+                store.Save(panel, {{number, fetched.fetch}}, state);
+        }
+    }
+    result.fetched = done;
+    result.records = store.Records(panel);
+    progress.Finish();
+    return result;
+}
+
+QString HistoryFailureText(const THistoryDownload& download) {
+    switch (download.outcome) {
+    case THistoryOutcome::Complete:
+        return {};
+    case THistoryOutcome::NoPosition:
+        return QStringLiteral("Ошибка при чтении истории: панель не сообщила положение журнала.");
+    case THistoryOutcome::ErrorReply:
+        return QStringLiteral("Ошибка при чтении истории: панель ответила ошибкой на запрос записи %1.")
+            .arg(download.failedRecord);
+    case THistoryOutcome::LinkLost:
+        return QStringLiteral("Ошибка при чтении истории: связь с панелью прервана на записи %1.")
+            .arg(download.failedRecord);
+    case THistoryOutcome::Stopped:
+        break;
+    }
+    return QStringLiteral("Чтение истории остановлено, получено записей: %1.").arg(download.fetched);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "history/f_history.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class TDevOrvel;
+class THistoryProgress;
+class THistoryStore;
+
+// The log ends where this many slots in a row read as never written: the panel numbers its records
+// without gaps, so a run that long only comes before the oldest record (or in an empty log).
+inline constexpr int kHistoryEndRun = 32;
+// Record numbers are 16 bits: no log holds more.
+inline constexpr int kHistorySlots = 65536;
+
+// An empty slot as the export recognises it.
+bool IsErasedHistoryRecord(const QString& raw);
+
+struct THistoryRecord {
+    quint16 number = 0;
+    THistoryFetch fetch;
+};
+
+// Follows a walk from the newest record to older ones and knows when the log has ended: erased slots
+// are held back until an older record shows they lie inside the log.
+class THistoryEndFinder {
+  public:
+    // The next older slot; ignored once the log has ended.
+    void Add(const THistoryRecord& record);
+    bool Ended() const { return m_ended; }
+    // Slots seen so far, the trailing erased ones included.
+    int Seen() const { return m_seen; }
+    // The log's records, newest first, without the erased slots still held back.
+    const std::vector<THistoryRecord>& Records() const { return m_records; }
+
+  private:
+    std::vector<THistoryRecord> m_records;
+    std::vector<THistoryRecord> m_erasedRun;
+    int m_seen = 0;
+    bool m_ended = false;
+};
+
+// How a whole-log download ended.
+enum class THistoryOutcome {
+    Complete,   // every record down to the end of the log
+    Stopped,    // the user cancelled, or the connection is ending
+    NoPosition, // "+FP" failed
+    ErrorReply, // the panel answered a record with an error
+    LinkLost,   // the line reported a lost connection on a record
+};
+
+struct THistoryDownload {
+    THistoryOutcome outcome = THistoryOutcome::NoPosition;
+    quint16 position = 0;
+    quint16 failedRecord = 0;            // the record answered with an error or a lost link
+    int fetched = 0;                     // records asked of the panel in this walk
+    std::vector<THistoryRecord> records; // every record the store now holds, newest first
+};
+
+// The oldest record a "+FP" value names after its position (" B" and 4 hexadecimal digits), if any.
+// Only an estimate of the log's length for the progress: the end of the log is found by walking.
+std::optional<quint16> ParseHistoryOldest(const QString& value);
+
+// The panel's object number ("+o"), upper case; empty when it does not answer.
+QString ReadPanelObject(TDevOrvel& device);
+
+// The store is trusted only while its newest record is still the panel's: the record is fetched
+// again and compared, and the panel's stored log dropped when it differs (an erased log, another
+// panel with the same object number). A walk-ending failure of that fetch is returned.
+std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
+                                                   const QString& panel);
+
+// Brings the store's copy of the panel's log up to date and returns it: the records the panel wrote
+// since, then older ones across the wrap past 65535 down to the end of the log, each committed as it
+// comes, so a stop or a crash keeps what was fetched. Clears Aborted first. Runs on the worker.
+THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& panel,
+                                  THistoryProgress& progress);
+
+// What the log and the message say about a download that did not complete; empty when it did.
+QString HistoryFailureText(const THistoryDownload& download);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "history/HistoryDownload.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What the store holds of one panel's log: the records numbered top - count to top - 1 (modulo
+// 65536), none missing; complete once the walk found the end of the log below them.
+struct THistoryStoreState {
+    quint16 top = 0;
+    int count = 0;
+    bool complete = false;
+    quint16 Bottom() const { return quint16(top - count); }
+};
+
+// Every record fetched from the panels, per panel (object number), in an SQLite file beside
+// current.ini. Changes go in transactions that also move the state, so a crash leaves the store as
+// it was before the last commit, never half written. One thread uses one store object: the worker
+// opens its own for each operation.
+class THistoryStore {
+  public:
+    // path: the file; an empty path keeps the store in memory (for a panel without an object number).
+    explicit THistoryStore(const QString& path);
+    ~THistoryStore();
+    THistoryStore(const THistoryStore&) = delete;
+    THistoryStore& operator=(const THistoryStore&) = delete;
+
+    // Empty when the store opened; otherwise why not (it then holds nothing and keeps nothing).
+    QString Error() const { return m_error; }
+
+    std::optional<THistoryStoreState> State(const QString& panel);
+    // The raw text of a record held; nullopt when not held or held as unanswered.
+    std::optional<QString> Raw(const QString& panel, quint16 number);
+    // The records held, newest first; an unanswered one as NoReply.
+    std::vector<THistoryRecord> Records(const QString& panel);
+    // Numbers of records held as unanswered, to be asked again.
+    std::vector<quint16> Unanswered(const QString& panel);
+    // Forgets a panel's log. True on success.
+    bool Drop(const QString& panel);
+
+    // One transaction: records and the state they make. True when committed.
+    bool Save(const QString& panel, const std::vector<THistoryRecord>& records,
+              const THistoryStoreState& state);
+
+  private:
+    QString m_connection;
+    QString m_error;
+};
+
+// The store's file in the program's folder.
+QString HistoryStorePath(const QString& appDir);
