@@ -107,6 +107,8 @@ class TDevOrvel : public TDevice {
     void ReadAll() override;
     void WriteAll() override;
     void RunOperation(std::uint8_t code) override;
+    // Read-all without its closing message box; LastReadSound then tells whether it read every page.
+    void ReadAllForBackup();
 
     // The one exchange behind every request routine.
     TExchangeResult Exchange(const QString& command, const TExchange& how);
@@ -163,7 +165,10 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> Aborted{false};
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
-    std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines, to come
+    std::atomic<int> HistoryPosition{-1};
+    // A read-all went through every page and the panel confirmed every field. Written by the
+    // worker at the end of a read-all, read by the main thread once it has ended.
+    std::atomic<bool> LastReadSound{false}; // read and moved by the history routines, to come
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};
@@ -187,7 +192,7 @@ class TDevOrvel : public TDevice {
     // Runs the body a page registered for the code being run.
     void RunRegistered();
     void RunPage(bool write, QWidget* page);
-    void Walk(bool write);
+    void Walk(bool write, bool quiet = false);
     const TPageRoutines* RoutinesOf(QWidget* page) const;
     const TPageRoutines* LivePage() const;
     void LogHidden(const QString& text);

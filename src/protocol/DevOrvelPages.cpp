@@ -63,7 +63,7 @@ void TDevOrvel::WritePage() {
     RunPage(true, CurrentPage.load());
 }
 
-void TDevOrvel::Walk(bool write) {
+void TDevOrvel::Walk(bool write, bool quiet) {
     BulkMode.store(true);
     DisableControls();
     Aborted.store(false);
@@ -94,21 +94,27 @@ void TDevOrvel::Walk(bool write) {
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
         LogHidden(kEquals81);
         // A walk in which the panel left fields unconfirmed does not end with the success message.
-        if (m_failedExchanges == failedBefore)
+        if (!quiet && m_failedExchanges == failedBefore)
             m_queue.PostMessageBox(write ? QStringLiteral("Запись всех параметров завершена!")
                                          : QStringLiteral("Чтение всех параметров завершено!"));
-        else
+        else if (!quiet)
             m_queue.PostMessageBox(
                 (write ? QStringLiteral("Запись всех параметров завершена с ошибками")
                        : QStringLiteral("Чтение всех параметров завершено с ошибками")) +
                 QStringLiteral(": панель не подтвердила часть полей, их подписи выделены красным."));
     }
+    if (!write)
+        LastReadSound.store(complete && m_failedExchanges == failedBefore);
     EnableControls();
     BulkMode.store(false);
 }
 
 void TDevOrvel::ReadAll() {
     Walk(false);
+}
+
+void TDevOrvel::ReadAllForBackup() {
+    Walk(false, true);
 }
 
 void TDevOrvel::WriteAll() {

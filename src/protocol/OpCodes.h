@@ -19,4 +19,6 @@ enum TOpCode : std::uint8_t {
     OpReboot = 19,
     OpLampTest = 20,
     OpWriteTexts = 21,
+    // Every page read quietly for a backup of the panel's settings before a flash.
+    OpReadForBackup = 22,
 };

@@ -165,6 +165,15 @@ class TForm1 : public QMainWindow {
     void tv1Change(QTreeWidgetItem* node);
     void FormActivate();
     void SetConnectedCommands(bool connected);
+    // The pages made ready for a read of them all.
+    void PrepareReadAll();
+    // While a flash from a file runs: every control that could start an operation locked, and the
+    // status bar saying so.
+    void SetFlashLock(bool locked);
+    // Reads every page from the panel and keeps them as a settings file among the backups; when
+    // that fails, asks whether to flash all the same. True: go on with the flash.
+    bool KeepSettingsBeforeFlash();
+    void LogLine(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
