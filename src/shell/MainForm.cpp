@@ -560,6 +560,8 @@ void TForm1::mnuConnectClick() {
     if (m_flashingFromFile)
         return;
     if (m_updateDlg->State() == TformUpdateIns::StateFinished) {
+        // Taken once: a reconnect that fails leaves the window as any failed connection does.
+        m_updateDlg->SetState(TformUpdateIns::StateIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.timings.reconnectAfterUpdateMs));
         QCoreApplication::processEvents();
     } else if (m_connectDlg->exec() != QDialog::Accepted) {
