@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -171,6 +172,7 @@ void TForm1::LinkProtocolToWindow() {
     updateLinks.device = m_device.get();
     updateLinks.versionPanel = StatusPanels[2];
     updateLinks.setWindowCommandsEnabled = [this](bool enabled) { SetCommandsEnabled(enabled); };
+    updateLinks.keepSettings = [this](QWidget* parent) { return KeepSettingsBeforeFlash(parent); };
     // Leaving the dialog after a flash ends the parked worker and connects anew.
     updateLinks.reconnect = [this] {
         if (m_shutDown)
@@ -780,7 +782,9 @@ void TForm1::mnuUpdateClick() {
     // From here on nothing but the backup read and the flash uses the line.
     m_flashingFromFile = true;
     SetFlashLock(true);
-    if (KeepSettingsBeforeFlash())
+    const bool flash = KeepSettingsBeforeFlash(this);
+    SetFlashLock(true);
+    if (flash)
         FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
     SetFlashLock(false);
     m_flashingFromFile = false;
@@ -802,18 +806,22 @@ void TForm1::LogLine(const QString& text) {
     Memo1->appendPlainText(TOutArray::Stamp() + text);
 }
 
-bool TForm1::KeepSettingsBeforeFlash() {
+bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
+    // Until the answer too: the window is not closed under the question.
+    m_keepingSettings = true;
+    const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
     LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии перед перепрошивкой"));
     PrepareReadAll();
     m_device->LastReadSound.store(false);
-    m_worker->SetOperation(OpReadForBackup);
+    if (m_worker)
+        m_worker->SetOperation(OpReadForBackup);
     const auto running = [this] {
         return m_worker && !m_worker->StopRequested() && m_worker->CurrentOperation() != OpIdle;
     };
     while (running())
         ServeEventsFor(-1, 20);
     m_queue->DrainQueue();
-    SetFlashLock(true); // the read unlocked the commands as it ended
+    SetCommandsEnabled(false); // the read unlocked them as it ended
     const bool connected = m_worker && !m_worker->StopRequested();
     QString problem;
     if (connected && m_device->LastReadSound.load()) {
@@ -833,7 +841,7 @@ bool TForm1::KeepSettingsBeforeFlash() {
     LogLine(problem);
     if (!connected)
         return false;
-    return QMessageBox::question(this, QStringLiteral("Обновление версии прошивки"),
+    return QMessageBox::question(parent, QStringLiteral("Обновление версии прошивки"),
                                  problem +
                                      QStringLiteral("\nПерепрошить панель без резервной копии настроек?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
@@ -843,7 +851,7 @@ bool TForm1::KeepSettingsBeforeFlash() {
 
 void TForm1::closeEvent(QCloseEvent* e) {
     // Leaving in the middle of a flash would leave the panel without its firmware.
-    if (m_flashingFromFile || m_updateDlg->Flashing()) {
+    if (m_flashingFromFile || m_keepingSettings || m_updateDlg->Flashing()) {
         e->ignore();
         return;
     }

@@ -171,8 +171,9 @@ class TForm1 : public QMainWindow {
     // status bar saying so.
     void SetFlashLock(bool locked);
     // Reads every page from the panel and keeps them as a settings file among the backups; when
-    // that fails, asks whether to flash all the same. True: go on with the flash.
-    bool KeepSettingsBeforeFlash();
+    // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
+    // flash. The window's commands are locked when it returns.
+    bool KeepSettingsBeforeFlash(QWidget* parent);
     void LogLine(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
@@ -202,4 +203,5 @@ class TForm1 : public QMainWindow {
     bool m_inDisconnect = false;
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
     bool m_flashingFromFile = false;   // the firmware-from-file command holds the port
+    bool m_keepingSettings = false;    // the settings are being read for a backup before a flash
 };

@@ -10,6 +10,7 @@
 #include "widgets/Panel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -47,6 +48,13 @@ class UpdateDialog : public WindowFixture {
         int count = 0;
         for (const std::string& line : Commands())
             count += line.rfind(prefix, 0) == 0;
+        return count;
+    }
+    // "+W" block lines, not the system events page's "+WI".
+    int BlocksSent() const {
+        int count = 0;
+        for (const std::string& line : Commands())
+            count += line.rfind("+W", 0) == 0 && line.size() > 6 && line[6] == ':';
         return count;
     }
     bool Offered() {
@@ -153,7 +161,7 @@ TEST_F(UpdateDialog, SuccessfulFlashReconnectsWithoutTheConnectDialog) {
     const sim::BootLoaderState loader = Loader();
     EXPECT_EQ(loader.flashCount, 1);
     EXPECT_EQ(QByteArray::fromStdString(loader.flash.substr(0, size_t(Image().size()))), Image());
-    EXPECT_EQ(Received("+W"), kImageBlocks);
+    EXPECT_EQ(BlocksSent(), kImageBlocks);
     EXPECT_EQ(Dialog().State(), TformUpdateIns::StateFinished);
     EXPECT_EQ(Dialog().btnExit->text(), "Завершить перепрошивку");
     EXPECT_TRUE(Dialog().btnExit->isEnabled());
@@ -162,7 +170,15 @@ TEST_F(UpdateDialog, SuccessfulFlashReconnectsWithoutTheConnectDialog) {
     EXPECT_EQ(form->StatusPanels[2]->text(), "ORVEL11 v.1.5");
     EXPECT_EQ(Dialog().RzProgressBar1->value(), Dialog().RzProgressBar1->maximum());
     EXPECT_EQ(Dialog().lbTimeLost->text(), "0 сек ");
-    EXPECT_FALSE(form->Memo1->toPlainText().contains(QStringLiteral("+W"))); // this driver logs no requests
+    EXPECT_FALSE(
+        form->Memo1->toPlainText().contains(QStringLiteral("-> com: +W0"))); // this driver logs no requests
+    // The panel's settings were kept before the loader was entered.
+    const QStringList backups = QDir(dir.filePath("backups")).entryList({"*.ini"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Объект 0050 "))) << backups[0].toStdString();
+    const std::vector<std::string> commands = Commands();
+    const auto enter = std::find(commands.begin(), commands.end(), "+BL");
+    EXPECT_NE(std::find(commands.begin(), enter, "+o"), enter);
 
     // The panel now runs the new firmware.
     panel->WithState([](sim::PanelState& s) { s.version = "ORVEL11 v.001.005"; });
@@ -278,7 +294,7 @@ TEST_F(UpdateDialog, FailedReconnectAfterASuccessfulFlashLeavesTheConnectDialogT
 TEST_F(UpdateDialog, FinishRefusedThreeTimesEndsInTheFailureText) {
     panel->SetFault("+EE", sim::Fault::Error, 3);
     FlashFromTheDialog(QStringLiteral("В процессе перепрошивки возникли ошибки!"));
-    EXPECT_EQ(Received("+W"), kImageBlocks);
+    EXPECT_EQ(BlocksSent(), kImageBlocks);
     EXPECT_EQ(Received("+EE"), 3);
     EXPECT_EQ(Loader().flashCount, 0);
     EXPECT_EQ(Dialog().State(), TformUpdateIns::StateFailed);
