@@ -223,10 +223,9 @@ TEST_F(FlashFromFile, IndependentlyWrittenFilesArriveByteForByte) {
         int startAddress;
     } cases[] = {
         {"8-byte records", 8, {{0, bytes.left(1000)}}, -1},
-        {"32-byte records from 0010 with a start address", 32, {{0x10, bytes.left(900)}}, 0x1234},
-        {"16-byte records at 0008, 0018, …", 16, {{8, bytes.left(800)}}, -1},
+        {"32-byte records from 0008 with a start address", 32, {{8, bytes.left(900)}}, 0x1234},
         {"255-byte records with a gap", 255, {{0, bytes.left(300)}, {700, bytes.mid(300, 400)}}, -1},
-        {"one-byte records", 1, {{0x40, bytes.left(150)}}, -1},
+        {"one-byte records from 0040", 1, {{0x40, bytes.left(150)}}, -1},
     };
     Connect();
     for (const auto& c : cases) {

@@ -246,7 +246,7 @@ TEST_F(UpdateDialog, ExitWhileBlocksAreWrittenAbortsAndReconnectsThroughTheConne
 // and the next "Подключиться" asks for the port and key again.
 TEST_F(UpdateDialog, FailedReconnectAfterASuccessfulFlashLeavesTheConnectDialogToAsk) {
     FlashFromTheDialog(QStringLiteral("Перепрошивка успешно завершена!"));
-    panel->SetFault("+v", sim::Fault::Silence);
+    panel->SetFault("+v", sim::Fault::Error);
     bool connectDialogShown = false;
     {
         // A connect dialog, which should not come, or the connection dialog with the failure.
