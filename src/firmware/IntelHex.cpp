@@ -96,7 +96,7 @@ struct TAddressBase {
 };
 
 QString AddressText(qint64 address) {
-    return HexText(int(address), 5);
+    return HexText(address, 5);
 }
 
 } // namespace
