@@ -39,12 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.setData(bytes);
     file.open(QIODevice::ReadOnly);
     const TPreview preview = LoadPreview(file);
-    const qsizetype size = preview.image.size();
-    FUZZ_CHECK(size % 16 == 0 && size <= kFlashBytes && preview.given.size() == size, QString::number(size));
+    const qsizetype imageSize = preview.image.size();
+    FUZZ_CHECK(imageSize % 16 == 0 && imageSize <= kFlashBytes && preview.given.size() == imageSize,
+               QString::number(imageSize));
     FUZZ_CHECK(preview.GridRows() >= 9, QString::number(preview.GridRows()));
-    for (qsizetype i = 0; i < size; ++i)
+    for (qsizetype i = 0; i < imageSize; ++i)
         FUZZ_CHECK(preview.given.testBit(i) || preview.image[i] == '\xFF', QString::number(i));
-    FUZZ_CHECK(size == 0 || preview.given.count(true) > 0, QString::number(size));
+    FUZZ_CHECK(imageSize == 0 || preview.given.count(true) > 0, QString::number(imageSize));
     FUZZ_CHECK(preview.Sound() == (preview.badLine == 0), preview.fault);
     FUZZ_CHECK(preview.badLine <= preview.linesRead, QString::number(preview.badLine));
     const TBlocksOrFault built = BlocksFromPreview(preview);
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        (*blocks)[b].label);
             sent += (*blocks)[b].data;
         }
-        FUZZ_CHECK(preview.Sound() && preview.HasData() && sent.left(size) == preview.image &&
-                       std::all_of(sent.begin() + size, sent.end(), [](char c) { return c == '\xFF'; }),
+        FUZZ_CHECK(preview.Sound() && preview.HasData() && sent.left(imageSize) == preview.image &&
+                       std::all_of(sent.begin() + imageSize, sent.end(), [](char c) { return c == '\xFF'; }),
                    QString::number(sent.size()));
     } else {
         FUZZ_CHECK(!preview.Sound() || !preview.HasData(), std::get<QString>(built));
