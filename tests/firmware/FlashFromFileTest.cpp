@@ -222,10 +222,13 @@ TEST_F(FlashFromFile, IndependentlyWrittenFilesArriveByteForByte) {
         std::vector<std::pair<int, QByteArray>> pieces;
         int startAddress;
     } cases[] = {
-        {"8-byte records", 8, {{0, bytes.left(1000)}}, -1},
+        {"8-byte records from 0040", 8, {{0x40, bytes.left(1000)}}, -1},
         {"32-byte records from 0008 with a start address", 32, {{8, bytes.left(900)}}, 0x1234},
-        {"255-byte records with a gap", 255, {{0, bytes.left(300)}, {700, bytes.mid(300, 400)}}, -1},
-        {"one-byte records from 0040", 1, {{0x40, bytes.left(150)}}, -1},
+        // Records of 255, 45, 255, 145 and 1 byte.
+        {"255-byte records with gaps",
+         255,
+         {{0, bytes.left(300)}, {700, bytes.mid(300, 400)}, {1150, bytes.mid(700, 1)}},
+         -1},
     };
     Connect();
     for (const auto& c : cases) {
