@@ -4,19 +4,15 @@
 
 #include "HexText.h"
 
+#include "firmware/FlashProcedure.h"
 #include "firmware/IntelHex.h"
+#include "text/HexDigit.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-bool HexCell(const QString& cell) {
-    return cell.size() == 2 && HexTextBytes(cell).has_value();
-}
-
-} // namespace
+#include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
@@ -37,18 +33,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto decoded = HexTextBytes(text))
         FUZZ_CHECK(decoded->toHex().toUpper() == text.toUpper().toLatin1(), Shown(text));
 
-    // The whole file: at least eight rows, every cell empty or one byte, a fault named with its line.
+    // The whole file: an image of whole lines within the flash, "FF" wherever no record gave a
+    // byte, a fault named with its line, and blocks that carry the image from address 0.
     QBuffer file;
     file.setData(bytes);
     file.open(QIODevice::ReadOnly);
     const TPreview preview = LoadPreview(file);
-    FUZZ_CHECK(preview.rows.size() >= 8, QString::number(preview.rows.size()));
-    for (const TPreviewRow& row : preview.rows) {
-        for (const QString& cell : row.cells)
-            FUZZ_CHECK(cell.isEmpty() || HexCell(cell), Shown(cell));
-    }
+    const qsizetype imageSize = preview.image.size();
+    FUZZ_CHECK(imageSize % 16 == 0 && imageSize <= kFlashBytes && preview.given.size() == imageSize,
+               QString::number(imageSize));
+    FUZZ_CHECK(preview.GridRows() >= 9, QString::number(preview.GridRows()));
+    for (qsizetype i = 0; i < imageSize; ++i)
+        FUZZ_CHECK(preview.given.testBit(i) || preview.image[i] == '\xFF', QString::number(i));
+    FUZZ_CHECK(imageSize == 0 || preview.given.count(true) > 0, QString::number(imageSize));
     FUZZ_CHECK(preview.Sound() == (preview.badLine == 0), preview.fault);
     FUZZ_CHECK(preview.badLine <= preview.linesRead, QString::number(preview.badLine));
+    const TBlocksOrFault built = BlocksFromPreview(preview);
+    if (const auto* blocks = std::get_if<std::vector<TFlashBlock>>(&built)) {
+        QByteArray sent;
+        for (size_t b = 0; b < blocks->size(); ++b) {
+            FUZZ_CHECK((*blocks)[b].label == HexText(qlonglong(b) * 4, 4) && (*blocks)[b].data.size() == 64,
+                       (*blocks)[b].label);
+            sent += (*blocks)[b].data;
+        }
+        FUZZ_CHECK(preview.Sound() && preview.HasData() && sent.left(imageSize) == preview.image &&
+                       std::all_of(sent.begin() + imageSize, sent.end(), [](char c) { return c == '\xFF'; }),
+                   QString::number(sent.size()));
+    } else {
+        FUZZ_CHECK(!preview.Sound() || !preview.HasData(), std::get<QString>(built));
+    }
 
     // The same bytes as the carried image: offered only with every record a 16-byte data record.
     const QString path = dir.filePath(QStringLiteral("image"));

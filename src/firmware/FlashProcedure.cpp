@@ -9,29 +9,15 @@
 #include <cmath>
 
 TBlocksOrFault BlocksFromPreview(const TPreview& preview) {
+    if (!preview.Sound())
+        return QStringLiteral("Строка %1 файла %2.").arg(preview.badLine).arg(preview.fault);
+    if (!preview.HasData())
+        return QStringLiteral("В файле нет данных прошивки.");
     std::vector<TFlashBlock> blocks;
-    const std::size_t rows = preview.rows.size();
-    for (std::size_t first = 0; first < rows; first += 4) {
-        QString text;
-        for (std::size_t row = first; row < first + 4; ++row) {
-            if (row >= rows) {
-                text += QString(32, QLatin1Char('F'));
-                continue;
-            }
-            for (const QString& cell : preview.rows[row].cells)
-                text += cell;
-        }
-        const QString& label = preview.rows[first].label;
-        const std::optional<QByteArray> data = HexTextBytes(text);
-        if (text.isEmpty())
-            return QStringLiteral("Блок строки %1 просмотра (%2) не содержит данных.")
-                .arg(first + 1)
-                .arg(label.isEmpty() ? QStringLiteral("без метки") : label);
-        if (!data || label.size() != 4 || HexTextBytes(label) == std::nullopt)
-            return QStringLiteral("Блок строки %1 просмотра (%2) содержит не шестнадцатеричные знаки.")
-                .arg(first + 1)
-                .arg(label);
-        blocks.push_back({label, *data});
+    for (qsizetype offset = 0; offset < preview.image.size(); offset += 64) {
+        QByteArray data = preview.image.mid(offset, 64);
+        data.append(64 - data.size(), '\xFF');
+        blocks.push_back({HexText(offset / 16, 4), data});
     }
     return blocks;
 }

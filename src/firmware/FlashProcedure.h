@@ -27,9 +27,9 @@ struct TFlashBlock {
 // The blocks, or why there are none to send.
 using TBlocksOrFault = std::variant<std::vector<TFlashBlock>, QString>;
 
-// Blocks of the preview grid: rows 1, 5, 9, … while that row exists, each with its label and the
-// cells of four rows; a row beyond the grid gives sixteen "FF". A block without data, or with a
-// cell that is no byte, cannot be sent.
+// Blocks of a file's image: four 16-byte lines at a time from address 0, labelled by the number of
+// the first line, the last one filled up with "FF". A file that cannot be flashed, or holds no
+// data, gives none.
 TBlocksOrFault BlocksFromPreview(const TPreview& preview);
 // Blocks of the carried image: its data records four at a time, labelled by the index of the
 // first among them (0000, 0004, …).

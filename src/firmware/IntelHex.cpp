@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <vector>
+
 namespace {
 
 THexRecordCheck Fault(const QString& text) {
@@ -72,79 +74,102 @@ THexRecordCheck CheckHexRecord(const QString& line) {
     record.address = quint8(bytes[1]) * 256 + quint8(bytes[2]);
     record.type = type;
     record.data = bytes.mid(4, count);
-    if (type == HexSegmentAddress || type == HexLinearAddress) {
-        if (count != 2)
-            return Fault(QStringLiteral("запись адреса типа %1 должна нести 2 байта").arg(HexText(type, 2)));
-        const int value = quint8(record.data[0]) * 256 + quint8(record.data[1]);
-        // The panel's flash is two pages of 64 KiB.
-        const int page = type == HexLinearAddress ? value : value / 0x1000;
-        if (page > 1 || (type == HexSegmentAddress && value % 0x1000 != 0))
-            return Fault(QStringLiteral("адрес за пределами 128 КиБ памяти панели"));
-    }
+    const bool addressRecord = type == HexSegmentAddress || type == HexLinearAddress;
+    if (addressRecord && count != 2)
+        return Fault(QStringLiteral("запись адреса типа %1 должна нести 2 байта").arg(HexText(type, 2)));
+    if ((type == HexStartSegment || type == HexStartLinear) && count != 4)
+        return Fault(
+            QStringLiteral("запись начального адреса типа %1 должна нести 4 байта").arg(HexText(type, 2)));
     return {record, QString()};
 }
 
-bool TPreview::HasData() const {
-    for (const TPreviewRow& row : rows) {
-        for (const QString& cell : row.cells) {
-            if (!cell.isEmpty())
-                return true;
-        }
+namespace {
+
+// Where a data record's bytes go, from the last extended address record: a segment base wraps the
+// offset within its 64 KiB, a linear base does not.
+struct TAddressBase {
+    int type = HexLinearAddress;
+    qint64 base = 0;
+    qint64 At(int offset, int index) const {
+        return type == HexSegmentAddress ? base + ((offset + index) & 0xFFFF) : base + offset + index;
     }
-    return false;
+};
+
+QString AddressText(qint64 address) {
+    return HexText(address, 5);
 }
+
+} // namespace
 
 TPreview LoadPreview(QIODevice& file) {
     TPreview preview;
-    QString page = QStringLiteral("0");
-    QString previousLine = QStringLiteral("000");
-    std::size_t row = 0; // rows[0] is grid row 1
+    QByteArray flash(kFlashBytes, '\xFF');
+    // The line of the file that gave each byte (0: none), to name both lines of an overlap.
+    std::vector<int> origin(kFlashBytes, 0);
+    qint64 end = 0; // one past the last byte given
+    TAddressBase address;
+    const auto refuse = [&](int line, const QString& why) {
+        preview.badLine = line;
+        preview.fault = why;
+    };
     int lineNumber = 0;
-    while (!file.atEnd()) {
+    while (!file.atEnd() && preview.Sound()) {
         const QByteArray raw = file.readLine();
-        ++lineNumber;
-        preview.linesRead = lineNumber;
-        preview.rows[0].label = QStringLiteral("0000");
-        const QString text = LineText(raw);
-        const THexRecordCheck check = CheckHexRecord(text);
+        preview.linesRead = ++lineNumber;
+        const THexRecordCheck check = CheckHexRecord(LineText(raw));
         if (!check.record) {
-            preview.badLine = lineNumber;
-            preview.fault = check.fault;
+            refuse(lineNumber, QStringLiteral("повреждена: ") + check.fault);
             break;
         }
-        // Such a record holds no image data; after the last line of a page it would pass for
-        // the next line and open an empty row, a block of "FF" over the start of that page.
-        const int type = check.record->type;
-        if (type == HexEndOfFile || type == HexStartSegment || type == HexStartLinear)
+        const THexRecord& record = *check.record;
+        if (record.type == HexEndOfFile)
             break;
-
-        const QString line = text.mid(1);
-        QString previousLabel;
-        if (previousLine == QLatin1String("FFF")) {
-            page = QStringLiteral("1");
-            previousLabel = QStringLiteral("0FFF");
-        } else {
-            previousLabel = page + previousLine;
+        if (record.type == HexSegmentAddress || record.type == HexLinearAddress) {
+            const int value = quint8(record.data[0]) * 256 + quint8(record.data[1]);
+            address.type = record.type;
+            address.base = record.type == HexSegmentAddress ? qint64(value) * 16 : qint64(value) << 16;
+            continue;
         }
-        const QString label = page + line.mid(2, 3);
-        const int current = label.toInt(nullptr, 16);
-        const int previous = previousLabel.toInt(nullptr, 16);
-        if (current != previous && current != previous + 1) {
-            preview.stoppedAtLine = lineNumber;
-            break;
+        if (record.type != HexData)
+            continue; // a start address: nothing for the flash
+        for (int i = 0; i < record.data.size(); ++i) {
+            const qint64 at = address.At(record.address, i);
+            if (at >= kFlashBytes) {
+                refuse(lineNumber,
+                       QStringLiteral("выходит за пределы 128 КиБ памяти панели (00000–1FFFF): адрес %1")
+                           .arg(AddressText(at)));
+                break;
+            }
+            const char byte = record.data[i];
+            int& from = origin[size_t(at)];
+            if (from != 0 && flash[at] != byte) {
+                refuse(lineNumber, QStringLiteral("задаёт байт по адресу %1 (%2) иначе, чем строка %3 (%4)")
+                                       .arg(AddressText(at), HexText(quint8(byte), 2))
+                                       .arg(from)
+                                       .arg(HexText(quint8(flash[at]), 2)));
+                break;
+            }
+            flash[at] = byte;
+            from = lineNumber;
+            end = std::max(end, at + 1);
         }
-        if (label != previousLabel) {
-            ++row;
-            if (row >= preview.rows.size())
-                preview.rows.emplace_back();
-            preview.rows[row].label = label;
-        }
-        previousLine = line.mid(2, 3);
-        const QString data = line.mid(8, line.size() - 10);
-        for (qsizetype i = 0; i < 16 && 2 * i < data.size(); ++i)
-            preview.rows[row].cells[size_t(i)] = data.mid(2 * i, 2);
     }
+    const qint64 size = (end + 15) / 16 * 16;
+    preview.image = flash.left(size);
+    preview.given.resize(size);
+    for (qint64 i = 0; i < size; ++i)
+        preview.given.setBit(i, origin[size_t(i)] != 0);
     return preview;
+}
+
+TPreviewRow PreviewRow(const TPreview& preview, int row) {
+    TPreviewRow result;
+    if (row < 0 || row >= preview.Lines())
+        return result;
+    result.label = HexText(row, 4);
+    for (int i = 0; i < 16; ++i)
+        result.cells[size_t(i)] = HexText(quint8(preview.image[row * 16 + i]), 2);
+    return result;
 }
 
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 
 class QIODevice;
 
@@ -28,8 +29,8 @@ struct THexRecord {
 };
 
 // The record on one line, or what is wrong with it: the byte count against the data, the type,
-// the checksum, the characters, and extended addresses beyond the two 64 KiB pages the panel has.
-// Blanks around the line do not count.
+// the checksum, the characters, and the length of the address records. Blanks around the line do
+// not count.
 struct THexRecordCheck {
     std::optional<THexRecord> record;
     QString fault; // empty when the record is sound
@@ -39,34 +40,43 @@ THexRecordCheck CheckHexRecord(const QString& line);
 // Hexadecimal text, two digits a byte, as bytes; nothing for an odd length or another character.
 std::optional<QByteArray> HexTextBytes(QStringView text);
 
-// The preview grid of a firmware file: one row per 16-byte line of the image, its label (page
-// digit and the line's first three address digits) and its byte cells as two hexadecimal digits.
+// The panel's flash: two pages of 64 KiB.
+inline constexpr int kFlashBytes = 0x20000;
+
+// A firmware file read the way any Intel HEX reader reads it: every data record puts its bytes at
+// its address (extended segment and linear addresses apply, start addresses are skipped, the
+// end-of-file record ends the file). The image runs from address 0 to the end of the last 16-byte
+// line that holds data; bytes no record gives are FF.
+struct TPreview {
+    QByteArray image;
+    QBitArray given; // which bytes of the image a record gave
+    // Why the file cannot be flashed: its line (from 1) and what is wrong with it, worded to follow
+    // "Строка N" ("повреждена: …").
+    int badLine = 0;
+    QString fault;
+    int linesRead = 0;
+
+    // 16-byte lines of the image; the grid shows at least eight rows below its header.
+    int Lines() const { return int(image.size() / 16); }
+    int GridRows() const { return std::max(Lines(), 8) + 1; }
+    bool Sound() const { return fault.isEmpty(); }
+    bool HasData() const { return !image.isEmpty(); }
+};
+
+// Reads a firmware file into its image. It stops at the first line that cannot be flashed: a bad
+// record, bytes beyond the panel's two pages, or bytes given twice with different values; what
+// came before stays in the image.
+TPreview LoadPreview(QIODevice& file);
+
+// One row of the preview grid (row 0 is the first below the header): the line label, four
+// hexadecimal digits of the line number (address / 16: a page digit and three address digits),
+// and the line's bytes as two hexadecimal digits each. Rows past the image are empty.
 struct TPreviewRow {
     QString label;
     std::array<QString, 16> cells;
     bool operator==(const TPreviewRow&) const = default;
 };
-
-struct TPreview {
-    // Rows 1 and up of the grid (row 0 is the header); never fewer than eight.
-    std::vector<TPreviewRow> rows = std::vector<TPreviewRow>(8);
-    // The first record that is not sound: its line in the file (from 1) and what is wrong with it.
-    int badLine = 0;
-    QString fault;
-    // A record whose line did not continue the preview ended it here (0: the file's end did).
-    int stoppedAtLine = 0;
-    int linesRead = 0;
-
-    int GridRows() const { return int(rows.size()) + 1; }
-    bool Sound() const { return fault.isEmpty(); }
-    bool HasData() const;
-};
-
-// Reads a firmware file into the preview: records continue line by line, a record of the current
-// line overwrites its row from the first cell, the next line opens a row, and a record of any
-// other line ends the preview. A record that is not sound ends it too, and is named. A record that
-// holds no image data (end of file, start address) ends the preview.
-TPreview LoadPreview(QIODevice& file);
+TPreviewRow PreviewRow(const TPreview& preview, int row);
 
 // The firmware image the program carries: line 0 its version text, then the Intel HEX records.
 struct TCarriedImage {

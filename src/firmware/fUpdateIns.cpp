@@ -163,6 +163,14 @@ void TformUpdateIns::btnUpdateVerClick() {
     TDevOrvel* device = m_links.device;
     if (!device)
         return;
+    // Neither button while the settings are read: the dialog has nothing to leave to yet.
+    btnUpdateVer->setEnabled(false);
+    btnExit->setEnabled(false);
+    if (m_links.keepSettings && !m_links.keepSettings(this)) {
+        btnUpdateVer->setEnabled(true);
+        btnExit->setEnabled(true);
+        return;
+    }
     m_state = StateRunning;
     btnUpdateVer->setEnabled(false);
     btnExit->setEnabled(true);

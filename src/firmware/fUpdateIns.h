@@ -29,6 +29,9 @@ class TformUpdateIns : public QDialog, public TUpdateView {
         TDevOrvel* device = nullptr;
         QLabel* versionPanel = nullptr; // status bar panel "Версия прошивки:"
         std::function<void(bool enabled)> setWindowCommandsEnabled;
+        // Keeps the panel's settings before "+BL" (asking over parent when it cannot); false: no
+        // flash. The worker is still running meanwhile.
+        std::function<bool(QWidget* parent)> keepSettings;
         // Ends the worker (resuming it first) and runs the connect command.
         std::function<void()> reconnect;
     };

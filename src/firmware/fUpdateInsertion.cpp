@@ -1,6 +1,5 @@
 #include "firmware/fUpdateInsertion.h"
 
-#include "firmware/FlashProcedure.h"
 #include "text/HexDigit.h"
 
 #include <QApplication>
@@ -31,7 +30,7 @@ void THexPreviewModel::SetPreview(TPreview preview) {
 }
 
 int THexPreviewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_preview.rows.size());
+    return parent.isValid() ? 0 : m_preview.GridRows() - 1;
 }
 
 int THexPreviewModel::columnCount(const QModelIndex& parent) const {
@@ -39,16 +38,19 @@ int THexPreviewModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant THexPreviewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || size_t(index.row()) >= m_preview.rows.size())
+    if (!index.isValid() || index.row() >= m_preview.Lines())
         return {};
-    const TPreviewRow& row = m_preview.rows[size_t(index.row())];
+    const qsizetype at = qsizetype(index.row()) * 16 + index.column() - 1;
     if (role == Qt::DisplayRole)
-        return index.column() == 0 ? row.label : row.cells[size_t(index.column() - 1)];
+        return index.column() == 0 ? HexText(index.row(), 4) : HexText(quint8(m_preview.image[at]), 2);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     // The labels look like a header column, as in a string grid with a fixed column.
     if (role == Qt::BackgroundRole && index.column() == 0)
         return QApplication::palette().color(QPalette::Button);
+    // Bytes no record gave stand out from the file's own.
+    if (role == Qt::ForegroundRole && index.column() > 0 && !m_preview.given.testBit(at))
+        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
     return {};
 }
 
@@ -171,15 +173,20 @@ void TformUpdateInsertion::ShowCheck() {
         text = m_openError;
         colour = Qt::red;
     } else if (!preview.Sound()) {
-        text = QStringLiteral("Строка %1 повреждена: %2.").arg(preview.badLine).arg(preview.fault);
+        text = QStringLiteral("Строка %1 %2.").arg(preview.badLine).arg(preview.fault);
         colour = Qt::red;
-    } else if (preview.stoppedAtLine > 0) {
-        text = QStringLiteral("Просмотр остановлен на строке %1: её адрес не продолжает предыдущие строки. "
-                              "Данные после неё отправлены не будут.")
-                   .arg(preview.stoppedAtLine);
-        colour = QColor(0xB0, 0x60, 0x00);
+    } else if (!preview.HasData()) {
+        text = QStringLiteral("В файле нет данных прошивки.");
+        colour = Qt::red;
     } else {
-        text = QStringLiteral("Прочитано строк файла: %1.").arg(preview.linesRead);
+        const qsizetype filled = preview.image.size() - preview.given.count(true);
+        text = QStringLiteral("Прочитано строк файла: %1. Образ: адреса 00000–%2, %3 байт")
+                   .arg(preview.linesRead)
+                   .arg(HexText(preview.image.size() - 1, 5))
+                   .arg(preview.image.size());
+        text += filled > 0
+                    ? QStringLiteral(", из них %1 не заданы в файле и будут записаны как FF.").arg(filled)
+                    : QStringLiteral(".");
     }
     lbCheck->setText(text);
     QPalette palette = lbCheck->palette();
@@ -197,15 +204,11 @@ QString TformUpdateInsertion::Refusal() {
     const TPreview& preview = Preview();
     const QString name = QFileInfo(m_loadedPath).fileName();
     if (!preview.Sound())
-        return QStringLiteral(
-                   "Строка %1 файла %2 повреждена: %3.\nПрошивка из этого файла отправлена не будет.")
+        return QStringLiteral("Строка %1 файла %2 %3.\nПрошивка из этого файла отправлена не будет.")
             .arg(preview.badLine)
             .arg(name, preview.fault);
     if (!preview.HasData())
         return QStringLiteral("В файле %1 нет данных прошивки.").arg(name);
-    const TBlocksOrFault blocks = BlocksFromPreview(preview);
-    if (const auto* fault = std::get_if<QString>(&blocks))
-        return *fault;
     return {};
 }
 

@@ -31,9 +31,9 @@ class THexPreviewModel : public QAbstractTableModel {
     TPreview m_preview;
 };
 
-// "Обновление версии прошивки": the user picks an Intel HEX file, whose records fill the preview
-// grid; what the grid holds on OK is what the firmware-from-file command sends. A file with a
-// damaged record is refused on OK, naming the first such line.
+// "Обновление версии прошивки": the user picks an Intel HEX file, whose image the preview grid
+// shows line by line; that image is what the firmware-from-file command sends. A file that cannot
+// be flashed is refused on OK, naming the line to blame.
 class TformUpdateInsertion : public QDialog {
     Q_OBJECT
   public:

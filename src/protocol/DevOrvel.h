@@ -107,6 +107,8 @@ class TDevOrvel : public TDevice {
     void ReadAll() override;
     void WriteAll() override;
     void RunOperation(std::uint8_t code) override;
+    // Read-all without its closing message box; LastReadSound then tells whether it read every page.
+    void ReadAllForBackup();
 
     // The one exchange behind every request routine.
     TExchangeResult Exchange(const QString& command, const TExchange& how);
@@ -166,7 +168,10 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> CancelRequested{false};
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
-    std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines, to come
+    std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines
+    // A read-all went through every page and the panel confirmed every field. Written by the
+    // worker at the end of a read-all, read by the main thread once it has ended.
+    std::atomic<bool> LastReadSound{false};
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};
@@ -198,7 +203,7 @@ class TDevOrvel : public TDevice {
     void RunSteps(bool write, const TPageRoutines* routines);
     void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);
     void TakeCancel();
-    void Walk(bool write);
+    void Walk(bool write, bool quiet = false);
     static QString WalkFailureText(bool write, int labelled, int unlabelled, int undecoded);
     const TPageRoutines* RoutinesOf(QWidget* page) const;
     const TPageRoutines* LivePage() const;

@@ -50,6 +50,7 @@ const TDevOrvel::TOperationRow TDevOrvel::kOperations[] = {
     {OpLampTest,       &TDevOrvel::LampTest,          true,         true},
     {OpWriteTexts,     &TDevOrvel::RunRegistered,     true,         true},
     {OpExportHistoryCsv, &TDevOrvel::RunRegistered,   true,         true},
+    {OpReadForBackup,  &TDevOrvel::ReadAllForBackup,  true,         false},
 };
 // clang-format on
 
@@ -57,6 +58,13 @@ void TDevOrvel::RunOperation(std::uint8_t code) {
     TModem* worker = m_worker.load();
     if (!worker)
         return;
+    // A flash from a file holds the line: an operation asked meanwhile (even the goodbye reboot)
+    // is dropped, never run between its blocks.
+    if (code != OpIdle && IdleSuspended.load()) {
+        worker->Log(QStringLiteral(" # !!! Операция %1 отклонена: идет перепрошивка панели").arg(code));
+        worker->FinishOperation(code);
+        return;
+    }
     for (const TOperationRow& row : kOperations) {
         if (row.code != code)
             continue;

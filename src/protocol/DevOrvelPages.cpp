@@ -110,7 +110,7 @@ QString TDevOrvel::WalkFailureText(bool write, int labelled, int unlabelled, int
            what.join(QStringLiteral("; ")) + QStringLiteral(". Подробности в отладочных сообщениях.");
 }
 
-void TDevOrvel::Walk(bool write) {
+void TDevOrvel::Walk(bool write, bool quiet) {
     BulkMode.store(true);
     DisableControls();
     TakeCancel();
@@ -158,16 +158,25 @@ void TDevOrvel::Walk(bool write) {
         LogHidden(kEquals81);
         // A walk in which the panel left fields unconfirmed or a page undecoded does not end with
         // the success message.
-        m_queue.PostMessageBox(WalkFailureText(write, m_failedLabelled - labelledBefore,
-                                               m_failedUnlabelled - unlabelledBefore,
-                                               m_failedRoutines.load() - failuresBefore));
+        if (!quiet)
+            m_queue.PostMessageBox(WalkFailureText(write, m_failedLabelled - labelledBefore,
+                                                   m_failedUnlabelled - unlabelledBefore,
+                                                   m_failedRoutines.load() - failuresBefore));
     }
+    if (!write)
+        LastReadSound.store(complete && m_failedLabelled == labelledBefore &&
+                            m_failedUnlabelled == unlabelledBefore &&
+                            m_failedRoutines.load() == failuresBefore);
     EnableControls();
     BulkMode.store(false);
 }
 
 void TDevOrvel::ReadAll() {
     Walk(false);
+}
+
+void TDevOrvel::ReadAllForBackup() {
+    Walk(false, true);
 }
 
 void TDevOrvel::WriteAll() {

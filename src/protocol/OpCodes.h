@@ -20,4 +20,6 @@ enum TOpCode : std::uint8_t {
     OpLampTest = 20,
     OpWriteTexts = 21,
     OpExportHistoryCsv = 22, // the whole event log as CSV, with the history page's filters
+    // Every page read quietly for a backup of the panel's settings before a flash.
+    OpReadForBackup = 23,
 };

@@ -5,8 +5,10 @@
 #include "firmware/fUpdateInsertion.h"
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
+#include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
+#include "shell/Backups.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
@@ -24,6 +26,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -167,6 +172,7 @@ void TForm1::LinkProtocolToWindow() {
     updateLinks.device = m_device.get();
     updateLinks.versionPanel = StatusPanels[2];
     updateLinks.setWindowCommandsEnabled = [this](bool enabled) { SetCommandsEnabled(enabled); };
+    updateLinks.keepSettings = [this](QWidget* parent) { return KeepSettingsBeforeFlash(parent); };
     // Leaving the dialog after a flash ends the parked worker and connects anew.
     updateLinks.reconnect = [this] {
         if (m_shutDown)
@@ -535,7 +541,7 @@ void TForm1::EndWorkerKeepingPages(bool closing) {
     // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
     // anything below, and before the pages are saved at exit.
     m_queue->DrainQueue(closing);
-    if (leftover == OpReadPage || leftover == OpReadAll) {
+    if (leftover == OpReadPage || leftover == OpReadAll || leftover == OpReadForBackup) {
         // The pages were cleared for a read that never ran.
         for (TPageForm* page : m_pages)
             page->PutBackReadFields();
@@ -573,7 +579,11 @@ std::uint8_t TForm1::StopWorker() {
 }
 
 void TForm1::mnuConnectClick() {
+    if (m_flashingFromFile)
+        return;
     if (m_updateDlg->State() == TformUpdateIns::StateFinished) {
+        // Taken once: a reconnect that fails leaves the window as any failed connection does.
+        m_updateDlg->SetState(TformUpdateIns::StateIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.timings.reconnectAfterUpdateMs));
         QCoreApplication::processEvents();
     } else if (m_connectDlg->exec() != QDialog::Accepted) {
@@ -615,7 +625,7 @@ void TForm1::SetConnectedCommands(bool connected) {
 
 void TForm1::tbtnDisconnectClick() {
     // A click queued by the ending worker may arrive while a disconnect already runs.
-    if (m_inDisconnect)
+    if (m_inDisconnect || m_flashingFromFile)
         return;
     m_inDisconnect = true;
     m_device->HistoryPosition.store(-1);
@@ -629,7 +639,8 @@ void TForm1::tbtnDisconnectClick() {
 bool TForm1::WorkerTakesRequests() const {
     // A worker told to stop (a lost link) ends without running anything more; the window hears of
     // it a moment later through the disconnect click.
-    return m_worker && !m_worker->StopRequested();
+    // Nor one while a flash from a file holds the line.
+    return m_worker && !m_worker->StopRequested() && !m_flashingFromFile;
 }
 
 void TForm1::RequestOperation(std::uint8_t code) {
@@ -667,11 +678,15 @@ void TForm1::tbtnWriteClick() {
 void TForm1::tbtnReadAllClick() {
     if (!WorkerTakesRequests())
         return;
+    PrepareReadAll();
+    RequestOperation(OpReadAll);
+}
+
+void TForm1::PrepareReadAll() {
     for (TPageForm* page : m_pages) {
         page->RememberValuesBeforeRead();
         page->PrepareForReadAll();
     }
-    RequestOperation(OpReadAll);
 }
 
 void TForm1::tbtnWriteAllClick() {
@@ -789,21 +804,80 @@ void TForm1::mnuUpdateClick() {
     // The link may have been lost while the dialog was open.
     if (!WorkerTakesRequests() || m_updateInsertion->Path().isEmpty())
         return;
+    // From here on nothing but the backup read and the flash uses the line.
     m_flashingFromFile = true;
-    SetCommandsEnabled(false);
-    FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
-    SetCommandsEnabled(true);
+    SetFlashLock(true);
+    const bool flash = KeepSettingsBeforeFlash(this);
+    SetFlashLock(true);
+    if (flash)
+        FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
+    SetFlashLock(false);
     m_flashingFromFile = false;
     // A worker that ended meanwhile found the disconnect command locked.
     if (m_worker && m_worker->StopRequested())
         tbtnDisconnectClick();
 }
 
+void TForm1::SetFlashLock(bool locked) {
+    SetCommandsEnabled(!locked);
+    // Every page's controls, whatever state an earlier operation left them in; it comes back with
+    // the page area.
+    m_pageArea->setEnabled(!locked);
+    StatusPanels[3]->setText(locked ? QStringLiteral("Идет перепрошивка панели, не отключайте её")
+                                    : QString());
+}
+
+void TForm1::LogLine(const QString& text) {
+    Memo1->appendPlainText(TOutArray::Stamp() + text);
+}
+
+bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
+    // Until the answer too: the window is not closed under the question.
+    m_keepingSettings = true;
+    const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
+    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии перед перепрошивкой"));
+    PrepareReadAll();
+    m_device->LastReadSound.store(false);
+    m_device->CancelRequested.store(false); // a cancel counts from here on
+    if (m_worker)
+        m_worker->SetOperation(OpReadForBackup);
+    const auto running = [this] {
+        return m_worker && !m_worker->StopRequested() && m_worker->CurrentOperation() != OpIdle;
+    };
+    while (running())
+        ServeEventsFor(-1, 20);
+    m_queue->DrainQueue();
+    SetCommandsEnabled(false); // the read unlocked them as it ended
+    const bool connected = m_worker && !m_worker->StopRequested();
+    QString problem;
+    if (connected && m_device->LastReadSound.load()) {
+        const auto* common = PageAs<TformCommon>(TPageId::Common);
+        const TBackup backup =
+            SaveSettingsBackup(BackupFolder(m_options.appDir), common ? common->etO->text() : QString(),
+                               QDateTime::currentDateTime(), SettingsTargets());
+        if (backup.error.isEmpty()) {
+            LogLine(QStringLiteral("Настройки панели сохранены в файл ") +
+                    QDir::toNativeSeparators(backup.path));
+            return true;
+        }
+        problem = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error;
+    } else {
+        problem = QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
+    }
+    LogLine(problem);
+    if (!connected)
+        return false;
+    return QMessageBox::question(parent, QStringLiteral("Обновление версии прошивки"),
+                                 problem +
+                                     QStringLiteral("\nПерепрошить панель без резервной копии настроек?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 // ---- Shut-down --------------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent* e) {
     // Leaving in the middle of a flash would leave the panel without its firmware.
-    if (m_flashingFromFile || m_updateDlg->Flashing()) {
+    if (m_flashingFromFile || m_keepingSettings || m_updateDlg->Flashing()) {
         e->ignore();
         return;
     }

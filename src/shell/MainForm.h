@@ -166,6 +166,16 @@ class TForm1 : public QMainWindow {
     void tv1Change(QTreeWidgetItem* node);
     void FormActivate();
     void SetConnectedCommands(bool connected);
+    // The pages made ready for a read of them all.
+    void PrepareReadAll();
+    // While a flash from a file runs: every control that could start an operation locked, and the
+    // status bar saying so.
+    void SetFlashLock(bool locked);
+    // Reads every page from the panel and keeps them as a settings file among the backups; when
+    // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
+    // flash. The window's commands are locked when it returns.
+    bool KeepSettingsBeforeFlash(QWidget* parent);
+    void LogLine(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
@@ -197,4 +207,5 @@ class TForm1 : public QMainWindow {
     bool m_inDisconnect = false;
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
     bool m_flashingFromFile = false;   // the firmware-from-file command holds the port
+    bool m_keepingSettings = false;    // the settings are being read for a backup before a flash
 };

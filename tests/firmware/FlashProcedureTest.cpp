@@ -11,20 +11,6 @@
 
 namespace {
 
-// A preview of rows data rows, labelled 0000, 0001, … , row r holding sixteen bytes r, r+1, ….
-TPreview FullPreview(int rows) {
-    TPreview preview;
-    preview.rows.resize(size_t(std::max(rows, 8)));
-    for (int r = 0; r < rows; ++r) {
-        TPreviewRow& row = preview.rows[size_t(r)];
-        row.label = QStringLiteral("%1").arg(r, 4, 16, QLatin1Char('0')).toUpper();
-        const QByteArray bytes = Pattern(16, r * 16);
-        for (int c = 0; c < 16; ++c)
-            row.cells[size_t(c)] = QString::fromLatin1(bytes.mid(c, 1).toHex().toUpper());
-    }
-    return preview;
-}
-
 std::vector<TFlashBlock> Blocks(const TBlocksOrFault& built) {
     if (const auto* fault = std::get_if<QString>(&built))
         ADD_FAILURE() << fault->toStdString();
@@ -33,27 +19,6 @@ std::vector<TFlashBlock> Blocks(const TBlocksOrFault& built) {
 }
 
 } // namespace
-
-TEST(FlashBlocks, PreviewRowsFourAtATimeAndFFBeyondTheGrid) {
-    const std::vector<TFlashBlock> nine = Blocks(BlocksFromPreview(FullPreview(8)));
-    ASSERT_EQ(nine.size(), 2u);
-    EXPECT_EQ(nine[0], (TFlashBlock{"0000", Pattern(64, 0)}));
-    EXPECT_EQ(nine[1], (TFlashBlock{"0004", Pattern(64, 64)}));
-
-    const std::vector<TFlashBlock> eleven = Blocks(BlocksFromPreview(FullPreview(10)));
-    ASSERT_EQ(eleven.size(), 3u);
-    EXPECT_EQ(eleven[2], (TFlashBlock{"0008", Pattern(32, 128) + QByteArray(32, '\xFF')}));
-}
-
-TEST(FlashBlocks, PreviewThatCannotBeSentWhole) {
-    TPreview emptyBlock = FullPreview(3); // rows 5 to 8 empty
-    TPreview badCell = FullPreview(8);
-    badCell.rows[5].cells[3] = QStringLiteral("G1");
-    TPreview halfCell = FullPreview(8);
-    halfCell.rows[6].cells[15] = QStringLiteral("A");
-    for (const TPreview& preview : {emptyBlock, badCell, halfCell})
-        EXPECT_TRUE(std::holds_alternative<QString>(BlocksFromPreview(preview)));
-}
 
 TEST(FlashBlocks, ImageRecordsCountedForLabels) {
     QStringList lines{"ORVEL11 v.1.5"};

@@ -1,5 +1,6 @@
 #include "HexText.h"
 
+#include "firmware/FlashProcedure.h"
 #include "firmware/IntelHex.h"
 #include "support/Files.h"
 #include "support/QtPrint.h"
@@ -12,7 +13,7 @@
 namespace {
 
 TPreview Preview(const QStringList& lines) {
-    QByteArray text = FileText(lines);
+    QByteArray text = lines.isEmpty() ? QByteArray() : FileText(lines);
     QBuffer buffer(&text);
     buffer.open(QIODevice::ReadOnly);
     return LoadPreview(buffer);
@@ -64,10 +65,10 @@ TEST(HexRecords, SoundRecordsAndWhatIsWrongWithTheOthers) {
         {QStringLiteral(":00000001"), QStringLiteral("короче")},
         {good + QStringLiteral("0"), QStringLiteral("нечётное число")},
         {QString(), QStringLiteral("пустая строка")},
-        {HexRecord(4, 0, QByteArray::fromHex("0002")), QStringLiteral("за пределами 128 КиБ")},
-        {HexRecord(2, 0, QByteArray::fromHex("2000")), QStringLiteral("за пределами 128 КиБ")},
-        {HexRecord(2, 0, QByteArray::fromHex("0800")), QStringLiteral("за пределами 128 КиБ")},
         {HexRecord(4, 0, QByteArray::fromHex("000100")), QStringLiteral("должна нести 2 байта")},
+        {HexRecord(2, 0, QByteArray::fromHex("10")), QStringLiteral("должна нести 2 байта")},
+        {HexRecord(5, 0, Pattern(2, 0)), QStringLiteral("должна нести 4 байта")},
+        {HexRecord(3, 0, Pattern(5, 0)), QStringLiteral("должна нести 4 байта")},
     };
     for (const auto& c : cases) {
         const THexRecordCheck check = CheckHexRecord(c.line);
@@ -77,108 +78,182 @@ TEST(HexRecords, SoundRecordsAndWhatIsWrongWithTheOthers) {
     }
 }
 
-TEST(HexPreview, SixteenLinesFromZeroFillSixteenRows) {
-    QStringList lines;
-    for (int line = 0; line < 16; ++line)
-        lines << HexRecord(0, line * 16, Pattern(16, line * 16));
-    lines << EndOfFile();
-    const TPreview preview = Preview(lines);
-    ASSERT_EQ(preview.GridRows(), 17);
-    for (int line = 0; line < 16; ++line) {
-        EXPECT_EQ(preview.rows[size_t(line)].label,
-                  QStringLiteral("%1").arg(line, 4, 16, QLatin1Char('0')).toUpper());
-        EXPECT_EQ(Cells(preview.rows[size_t(line)]), Hex(Pattern(16, line * 16)));
+// The image a reader builds: 128 KiB of "FF" with each (address, bytes) put in place, cut after
+// the last 16-byte line that holds data.
+QByteArray Expected(const std::vector<std::pair<int, QByteArray>>& pieces) {
+    QByteArray flash(kFlashBytes, '\xFF');
+    int end = 0;
+    for (const auto& [address, bytes] : pieces) {
+        flash.replace(address, bytes.size(), bytes);
+        end = std::max(end, int(address + bytes.size()));
     }
-    EXPECT_TRUE(preview.Sound());
-    EXPECT_EQ(preview.stoppedAtLine, 0);
-    EXPECT_TRUE(preview.HasData());
+    return flash.left((end + 15) / 16 * 16);
 }
 
-TEST(HexPreview, ShortFileLeavesEmptyRowsAndTheGridAtNine) {
-    const TPreview preview =
-        Preview({HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)), EndOfFile()});
-    ASSERT_EQ(preview.GridRows(), 9);
-    EXPECT_EQ(preview.rows[1].label, "0001");
-    for (size_t row = 2; row < 8; ++row)
-        EXPECT_EQ(preview.rows[row], TPreviewRow{}) << row;
-}
-
-TEST(HexPreview, SecondPageContinuesAfterTheExtendedAddress) {
-    QStringList lines;
-    for (int line = 0; line < 4096; ++line)
-        lines << HexRecord(0, line * 16, Pattern(16, line));
-    struct Case {
-        int type;
-        QByteArray address;
-    };
-    for (const Case& c : {Case{4, QByteArray::fromHex("0001")}, Case{2, QByteArray::fromHex("1000")}}) {
-        SCOPED_TRACE(c.type);
-        // The extended address record's bytes stand in row 1000 until the page's first line comes.
-        const TPreview alone = Preview(lines + QStringList{HexRecord(c.type, 0, c.address), EndOfFile()});
-        ASSERT_EQ(alone.GridRows(), 4098);
-        EXPECT_EQ(alone.rows[4095].label, "0FFF");
-        EXPECT_EQ(alone.rows[4096].label, "1000");
-        EXPECT_EQ(Cells(alone.rows[4096]), Hex(c.address));
-
-        const TPreview next =
-            Preview(lines + QStringList{HexRecord(c.type, 0, c.address), HexRecord(0, 0, Pattern(16, 0xA0)),
-                                        HexRecord(0, 16, Pattern(16, 0xB0)), EndOfFile()});
-        ASSERT_EQ(next.GridRows(), 4099);
-        EXPECT_EQ(next.rows[4096].label, "1000");
-        EXPECT_EQ(Cells(next.rows[4096]), Hex(Pattern(16, 0xA0)));
-        EXPECT_EQ(next.rows[4097].label, "1001");
-        EXPECT_EQ(Cells(next.rows[4097]), Hex(Pattern(16, 0xB0)));
-    }
-}
-
-// An end-of-file record right after a page's last line would read as the next line and add an
-// empty row, whose block of "FF" lands on the start of the next page.
-TEST(HexPreview, EndOfFileAfterAFullPageAddsNoRow) {
-    const QByteArray page(0x10000, '\x5A');
-    const QByteArray flash = page + QByteArray(0x10000, '\xA5');
-    for (const QByteArray& image : {page, flash}) {
+// A file of 16-byte records from address 0 gives the rows and blocks it always gave: one row per
+// record labelled with its line number, blocks of four rows labelled by the first, the last one
+// filled up with "FF".
+TEST(HexPreview, SixteenByteRecordsFromZeroGiveTheRowsAndBlocksTheyAlwaysGave) {
+    for (const int lines : {8, 10, 16, 4096 + 6}) {
+        SCOPED_TRACE(lines);
+        const QByteArray image = Pattern(lines * 16, 5, 3);
         const TPreview preview = Preview(ImageRecords(image));
-        EXPECT_EQ(preview.GridRows(), int(image.size() / 16) + 1);
-        EXPECT_EQ(preview.rows.back().label, image.size() == 0x10000 ? "0FFF" : "1FFF");
-        EXPECT_EQ(Cells(preview.rows.back()), Hex(image.right(16)));
-        EXPECT_TRUE(preview.Sound());
+        ASSERT_TRUE(preview.Sound()) << preview.fault.toStdString();
+        ASSERT_EQ(preview.GridRows(), lines + 1);
+        for (int line = 0; line < lines; ++line) {
+            const TPreviewRow row = PreviewRow(preview, line);
+            ASSERT_EQ(row.label, QStringLiteral("%1").arg(line, 4, 16, QLatin1Char('0')).toUpper());
+            ASSERT_EQ(Cells(row), Hex(image.mid(line * 16, 16)));
+        }
+        const TBlocksOrFault built = BlocksFromPreview(preview);
+        const auto* blocks = std::get_if<std::vector<TFlashBlock>>(&built);
+        ASSERT_TRUE(blocks);
+        ASSERT_EQ(blocks->size(), size_t((lines + 3) / 4));
+        for (size_t b = 0; b < blocks->size(); ++b) {
+            const QByteArray rows = image.mid(qsizetype(b) * 64, 64);
+            ASSERT_EQ((*blocks)[b],
+                      (TFlashBlock{QStringLiteral("%1").arg(b * 4, 4, 16, QLatin1Char('0')).toUpper(),
+                                   rows + QByteArray(64 - rows.size(), '\xFF')}));
+        }
+    }
+    // A short file: its rows, then empty ones up to eight.
+    const TPreview shortFile =
+        Preview({HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)), EndOfFile()});
+    EXPECT_EQ(shortFile.GridRows(), 9);
+    EXPECT_EQ(PreviewRow(shortFile, 1).label, "0001");
+    for (int row = 2; row < 8; ++row)
+        EXPECT_EQ(PreviewRow(shortFile, row), TPreviewRow{}) << row;
+}
+
+// Every file here is valid Intel HEX; the image is what any reader makes of it.
+TEST(HexPreview, ImageIsBuiltByAddress) {
+    const auto records = [](int size, int from, int count, int type = 0) {
+        QStringList lines;
+        for (int offset = 0; offset < size; offset += count)
+            lines << HexRecord(type, from + offset, Pattern(std::min(count, size - offset), from + offset));
+        return lines;
+    };
+    QStringList shuffled = records(160, 0, 16);
+    std::reverse(shuffled.begin(), shuffled.end());
+    QStringList shortInTheMiddle = records(48, 0, 16);
+    shortInTheMiddle << HexRecord(0, 48, Pattern(8, 48)) << HexRecord(0, 56, Pattern(8, 56))
+                     << records(64, 64, 16);
+    const QByteArray tail = Pattern(40, 0xC0);
+    const struct {
+        const char* name;
+        QStringList lines;
+        std::vector<std::pair<int, QByteArray>> image;
+    } cases[] = {
+        {"8-byte records", records(128, 0, 8), {{0, Pattern(128, 0)}}},
+        {"records from 0010", records(96, 16, 16), {{16, Pattern(96, 16)}}},
+        {"one short record in the middle", shortInTheMiddle, {{0, Pattern(128, 0)}}},
+        {"records at 0008, 0018, …", records(64, 8, 16), {{8, Pattern(64, 8)}}},
+        {"a gap", records(32, 0, 16) + records(32, 96, 16), {{0, Pattern(32, 0)}, {96, Pattern(32, 96)}}},
+        {"start addresses in the middle",
+         records(32, 0, 16) + QStringList{HexRecord(3, 0, Pattern(4, 1)), HexRecord(5, 0, Pattern(4, 9))} +
+             records(32, 32, 16),
+         {{0, Pattern(64, 0)}}},
+        {"any order", shuffled, {{0, Pattern(160, 0)}}},
+        {"1- and 255-byte records", records(3, 0, 1) + records(300, 3, 255), {{0, Pattern(303, 0)}}},
+        {"the same bytes twice", records(64, 0, 16) + records(32, 16, 8), {{0, Pattern(64, 0)}}},
+        {"a linear address: the second page",
+         QStringList{HexRecord(4, 0, QByteArray::fromHex("0001")), HexRecord(0, 0x20, tail)},
+         {{0x10020, tail}}},
+        {"a segment address",
+         QStringList{HexRecord(2, 0, QByteArray::fromHex("0800")), HexRecord(0, 0x10, tail)},
+         {{0x8010, tail}}},
+        // Within a segment the offset wraps at 64 KiB.
+        {"a segment address wraps",
+         QStringList{HexRecord(2, 0, QByteArray::fromHex("1000")), HexRecord(0, 0xFFF0, Pattern(32, 0))},
+         {{0x1FFF0, Pattern(16, 0)}, {0x10000, Pattern(16, 16)}}},
+        // Without a segment, a linear record runs on over the page's end.
+        {"a record over the end of the first page",
+         QStringList{HexRecord(0, 0xFFF0, Pattern(32, 0))},
+         {{0xFFF0, Pattern(32, 0)}}},
+        {"what follows the end-of-file record",
+         records(32, 0, 16) + QStringList{EndOfFile(), QStringLiteral("garbage")},
+         {{0, Pattern(32, 0)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPreview preview = Preview(c.lines + QStringList{EndOfFile()});
+        EXPECT_TRUE(preview.Sound()) << preview.badLine << " " << preview.fault.toStdString();
+        const QByteArray expected = Expected(c.image);
+        ASSERT_EQ(preview.image.size(), expected.size());
+        EXPECT_EQ(Hex(preview.image), Hex(expected));
+        // Only the bytes a record gave count as given.
+        for (const auto& [address, bytes] : c.image) {
+            EXPECT_TRUE(preview.given.testBit(address));
+            EXPECT_TRUE(preview.given.testBit(address + bytes.size() - 1));
+        }
+        qsizetype given = 0;
+        for (const auto& piece : c.image)
+            given += piece.second.size();
+        EXPECT_EQ(preview.given.count(true), given);
     }
 }
 
-TEST(HexPreview, GapEndsThePreviewAndSaysWhere) {
-    const TPreview preview =
-        Preview({HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)),
-                 HexRecord(0, 48, Pattern(16, 48)), HexRecord(0, 64, Pattern(16, 64)), EndOfFile()});
-    EXPECT_EQ(preview.GridRows(), 9);
-    EXPECT_EQ(preview.rows[1].label, "0001");
-    EXPECT_EQ(preview.rows[2], TPreviewRow{});
-    EXPECT_EQ(preview.stoppedAtLine, 3);
-    EXPECT_TRUE(preview.Sound());
-}
-
-TEST(HexPreview, EightByteRecordsLeaveTheSecondOfEachLine) {
-    const TPreview preview =
-        Preview({HexRecord(0, 0, Pattern(8, 0x10)), HexRecord(0, 8, Pattern(8, 0x20)),
-                 HexRecord(0, 16, Pattern(8, 0x30)), HexRecord(0, 24, Pattern(8, 0x40)), EndOfFile()});
-    EXPECT_EQ(Cells(preview.rows[0]), Hex(Pattern(8, 0x20)));
-    EXPECT_TRUE(preview.rows[0].cells[8].isEmpty());
-    EXPECT_EQ(Cells(preview.rows[1]), Hex(Pattern(8, 0x40)));
-}
-
-TEST(HexPreview, FirstDamagedRecordEndsThePreviewAndIsNamed) {
+TEST(HexPreview, FilesThatCannotBeFlashedNameTheirLine) {
     QString damaged = HexRecord(0, 32, Pattern(16, 32));
     damaged[20] = damaged[20] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
-    const TPreview preview = Preview({HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)),
-                                      damaged, QStringLiteral(":10003000"), EndOfFile()});
-    EXPECT_FALSE(preview.Sound());
-    EXPECT_EQ(preview.badLine, 3);
-    EXPECT_TRUE(preview.fault.contains(QStringLiteral("контрольная сумма"))) << preview.fault.toStdString();
-    EXPECT_EQ(Cells(preview.rows[1]), Hex(Pattern(16, 16))); // what came before stays
-    EXPECT_EQ(preview.rows[2], TPreviewRow{});
+    const struct {
+        const char* name;
+        QStringList lines;
+        int line;
+        QString fault; // a part of it
+    } cases[] = {
+        {"a damaged record",
+         {HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)), damaged},
+         3,
+         QStringLiteral("повреждена: неверная контрольная сумма")},
+        {"a blank line",
+         {HexRecord(0, 0, Pattern(16, 0)), QString(), HexRecord(0, 16, Pattern(16, 16))},
+         2,
+         QStringLiteral("повреждена: пустая строка")},
+        {"overlapping records with different bytes",
+         {HexRecord(0, 0, Pattern(16, 0)), HexRecord(0, 16, Pattern(16, 16)),
+          HexRecord(0, 8, Pattern(16, 8, 2))},
+         3,
+         QStringLiteral("задаёт байт по адресу 00009 (0A) иначе, чем строка 1 (09)")},
+        {"beyond the second page",
+         {HexRecord(4, 0, QByteArray::fromHex("0001")), HexRecord(0, 0xFFF8, Pattern(16, 0))},
+         2,
+         QStringLiteral("за пределы 128 КиБ памяти панели (00000–1FFFF): адрес 20000")},
+        {"a linear address beyond it",
+         {HexRecord(4, 0, QByteArray::fromHex("0002")), HexRecord(0, 0, Pattern(1, 0))},
+         2,
+         QStringLiteral("адрес 20000")},
+        {"a segment address beyond it",
+         {HexRecord(2, 0, QByteArray::fromHex("2000")), HexRecord(0, 0, Pattern(1, 0))},
+         2,
+         QStringLiteral("адрес 20000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPreview preview = Preview(c.lines + QStringList{EndOfFile()});
+        EXPECT_FALSE(preview.Sound());
+        EXPECT_EQ(preview.badLine, c.line);
+        EXPECT_TRUE(preview.fault.contains(c.fault)) << preview.fault.toStdString();
+        const TBlocksOrFault blocks = BlocksFromPreview(preview);
+        ASSERT_TRUE(std::holds_alternative<QString>(blocks));
+        EXPECT_TRUE(std::get<QString>(blocks).startsWith(QStringLiteral("Строка %1 файла ").arg(c.line)));
+    }
+    // What came before the damaged record stays on show.
+    const TPreview damagedFile = Preview(cases[0].lines);
+    EXPECT_EQ(Cells(PreviewRow(damagedFile, 1)), Hex(Pattern(16, 16)));
+    EXPECT_EQ(damagedFile.Lines(), 2);
 
-    const TPreview blank =
-        Preview({HexRecord(0, 0, Pattern(16, 0)), QString(), HexRecord(0, 16, Pattern(16, 16))});
-    EXPECT_EQ(blank.badLine, 2);
+    // A file without data: nothing to send, no line to blame.
+    for (const QStringList& empty : {QStringList{EndOfFile()},
+                                     QStringList{HexRecord(4, 0, QByteArray::fromHex("0001")),
+                                                 HexRecord(5, 0, Pattern(4, 0)), EndOfFile()},
+                                     QStringList{}}) {
+        const TPreview preview = Preview(empty);
+        EXPECT_TRUE(preview.Sound());
+        EXPECT_FALSE(preview.HasData());
+        EXPECT_EQ(preview.GridRows(), 9);
+        EXPECT_TRUE(std::holds_alternative<QString>(BlocksFromPreview(preview)));
+    }
 }
 
 TEST(ImageVersion, NumbersAfterTheFirstFourCharactersAndTheFirstDot) {

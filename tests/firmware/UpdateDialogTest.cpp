@@ -4,10 +4,13 @@
 #include "link/Modem.h"
 #include "protocol/DevOrvel.h"
 #include "shell/ConnectDlg.h"
+#include "shell/SplashDlg.h"
 #include "support/Files.h"
 #include "support/WindowFixture.h"
+#include "widgets/Panel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -47,11 +50,25 @@ class UpdateDialog : public WindowFixture {
             count += line.rfind(prefix, 0) == 0;
         return count;
     }
+    // "+W" block lines, not the system events page's "+WI".
+    int BlocksSent() const {
+        int count = 0;
+        for (const std::string& line : Commands())
+            count += line.rfind("+W", 0) == 0 && line.size() > 6 && line[6] == ':';
+        return count;
+    }
     bool Offered() {
         return WaitUntil([&] { return Dialog().isVisible(); }, 3000);
     }
     sim::BootLoaderState Loader() const {
         return panel->WithState([](const sim::PanelState& s) { return s.bootLoader; });
+    }
+    // Flashes the carried image from the offered dialog and waits for its result.
+    void FlashFromTheDialog(const QString& result) {
+        Connect();
+        ASSERT_TRUE(Offered());
+        Dialog().btnUpdateVer->click();
+        ASSERT_TRUE(WaitUntil([&] { return Dialog().lbError->text() == result && !Dialog().Flashing(); }));
     }
     // Connected again after the dialog was left: a new "+v" has come and the connection dialog
     // has closed.
@@ -144,7 +161,7 @@ TEST_F(UpdateDialog, SuccessfulFlashReconnectsWithoutTheConnectDialog) {
     const sim::BootLoaderState loader = Loader();
     EXPECT_EQ(loader.flashCount, 1);
     EXPECT_EQ(QByteArray::fromStdString(loader.flash.substr(0, size_t(Image().size()))), Image());
-    EXPECT_EQ(Received("+W"), kImageBlocks);
+    EXPECT_EQ(BlocksSent(), kImageBlocks);
     EXPECT_EQ(Dialog().State(), TformUpdateIns::StateFinished);
     EXPECT_EQ(Dialog().btnExit->text(), "Завершить перепрошивку");
     EXPECT_TRUE(Dialog().btnExit->isEnabled());
@@ -153,7 +170,15 @@ TEST_F(UpdateDialog, SuccessfulFlashReconnectsWithoutTheConnectDialog) {
     EXPECT_EQ(form->StatusPanels[2]->text(), "ORVEL11 v.1.5");
     EXPECT_EQ(Dialog().RzProgressBar1->value(), Dialog().RzProgressBar1->maximum());
     EXPECT_EQ(Dialog().lbTimeLost->text(), "0 сек ");
-    EXPECT_FALSE(form->Memo1->toPlainText().contains(QStringLiteral("+W"))); // this driver logs no requests
+    EXPECT_FALSE(
+        form->Memo1->toPlainText().contains(QStringLiteral("-> com: +W0"))); // this driver logs no requests
+    // The panel's settings were kept before the loader was entered.
+    const QStringList backups = QDir(dir.filePath("backups")).entryList({"*.ini"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith(QStringLiteral("Объект 0050 "))) << backups[0].toStdString();
+    const std::vector<std::string> commands = Commands();
+    const auto enter = std::find(commands.begin(), commands.end(), "+BL");
+    EXPECT_NE(std::find(commands.begin(), enter, "+o"), enter);
 
     // The panel now runs the new firmware.
     panel->WithState([](sim::PanelState& s) { s.version = "ORVEL11 v.001.005"; });
@@ -215,4 +240,81 @@ TEST_F(UpdateDialog, ExitWhileBlocksAreWrittenAbortsAndReconnectsThroughTheConne
     EXPECT_EQ(Dialog().lbError->text(), "");
     EXPECT_TRUE(Dialog().btnUpdateVer->isEnabled());
     Dialog().btnExit->click();
+}
+
+// The reconnect after a successful flash fails: the window is then as after any failed connection,
+// and the next "Подключиться" asks for the port and key again.
+TEST_F(UpdateDialog, FailedReconnectAfterASuccessfulFlashLeavesTheConnectDialogToAsk) {
+    FlashFromTheDialog(QStringLiteral("Перепрошивка успешно завершена!"));
+    panel->SetFault("+v", sim::Fault::Error);
+    bool connectDialogShown = false;
+    {
+        // A connect dialog, which should not come, or the connection dialog with the failure.
+        ModalScript script(10000);
+        script.Then(
+            [](QWidget* modal) {
+                auto* splash = qobject_cast<TdlgSplash*>(modal);
+                return qobject_cast<TdlgConnect*>(modal) ||
+                       (splash && splash->StatusLine->text() == "ОШИБКА! Устройство не ответило!");
+            },
+            [&](QWidget* modal) {
+                if (auto* connect = qobject_cast<TdlgConnect*>(modal)) {
+                    connectDialogShown = true;
+                    connect->reject();
+                } else {
+                    static_cast<TdlgSplash*>(modal)->CancelBtn->click();
+                }
+            });
+        Dialog().btnExit->click();
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished() || script.TimedOut(); }, 15000));
+    }
+    EXPECT_FALSE(connectDialogShown); // the reconnect itself asks nothing
+    ASSERT_TRUE(WaitUntil([&] { return !form->Connected() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(Dialog().State(), TformUpdateIns::StateIdle);
+    EXPECT_TRUE(form->mnuConnect->isEnabled());
+    EXPECT_FALSE(form->tbtnRead->isEnabled());
+
+    // Every later connect asks for the port and key first.
+    panel->ClearFaults();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        connectDialogShown = false;
+        ModalScript script(5000);
+        script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                    [&](QWidget* modal) {
+                        connectDialogShown = true;
+                        static_cast<TdlgConnect*>(modal)->reject();
+                    });
+        form->mnuConnectClick();
+        EXPECT_TRUE(connectDialogShown) << attempt;
+        EXPECT_FALSE(form->Connected());
+    }
+}
+
+// A flash that fails without an abort: "+EE" refused three times.
+TEST_F(UpdateDialog, FinishRefusedThreeTimesEndsInTheFailureText) {
+    panel->SetFault("+EE", sim::Fault::Error, 3);
+    FlashFromTheDialog(QStringLiteral("В процессе перепрошивки возникли ошибки!"));
+    EXPECT_EQ(BlocksSent(), kImageBlocks);
+    EXPECT_EQ(Received("+EE"), 3);
+    EXPECT_EQ(Loader().flashCount, 0);
+    EXPECT_EQ(Dialog().State(), TformUpdateIns::StateFailed);
+    EXPECT_FALSE(Dialog().btnUpdateVer->isEnabled());
+    EXPECT_TRUE(Dialog().btnExit->isEnabled()); // disabled before "+EE", enabled again to leave
+    EXPECT_EQ(Dialog().btnExit->text(), "Выйти без перепрошивки");
+    EXPECT_LT(Dialog().RzProgressBar1->value(), Dialog().RzProgressBar1->maximum());
+
+    // Leaving it reconnects through the connect dialog.
+    bool connectDialogShown = false;
+    ModalScript script(5000);
+    script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                [&](QWidget* modal) {
+                    connectDialogShown = true;
+                    static_cast<TdlgConnect*>(modal)->reject();
+                });
+    Dialog().btnExit->click();
+    EXPECT_FALSE(Dialog().isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return connectDialogShown; }));
+    EXPECT_EQ(form->StatusPanels[2]->text(), "");
+    EXPECT_FALSE(form->Connected());
+    EXPECT_EQ(Received("+rb"), 1);
 }

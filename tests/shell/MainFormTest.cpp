@@ -63,6 +63,16 @@ void ExpectConnectedState(TForm1& f, bool connected) {
 
 class MainWindow : public WindowFixture {
   protected:
+    // Parks the worker between two passes of its loop, once it has reached its idle pass (past the
+    // calls into the window that follow connecting, which a parked wait would block).
+    void HoldWorker() {
+        const unsigned held = form->Device().IdleHeldPasses.load();
+        form->Device().IdleSuspended.store(true);
+        ASSERT_TRUE(WaitUntil([&] { return form->Device().IdleHeldPasses.load() > held; }));
+        form->Worker()->Suspend();
+        form->Worker()->WaitUntilParked();
+        form->Device().IdleSuspended.store(false);
+    }
     // "+v" lines the panel received: one more for each connection made (a new worker may well
     // take the old one's address, so its pointer tells nothing).
     int VersionQueries() const {
@@ -533,14 +543,8 @@ TEST_F(MainWindow, ReadHandedToAWorkerThatEndsFirstUnlocksAndKeepsThePage) {
     ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
     auto* common = form->PageAs<TformCommon>(TPageId::Common);
     common->etO->setText("0ABC");
-    // The worker is held between two passes, so it ends without taking the read. First it is let
-    // reach its idle pass, past the calls into the window that follow connecting.
-    const unsigned held = form->Device().IdleHeldPasses.load();
-    form->Device().IdleSuspended.store(true);
-    ASSERT_TRUE(WaitUntil([&] { return form->Device().IdleHeldPasses.load() > held; }));
-    form->Worker()->Suspend();
-    form->Worker()->WaitUntilParked();
-    form->Device().IdleSuspended.store(false);
+    // The worker is held between two passes, so it ends without taking the read.
+    HoldWorker();
     form->tbtnRead->click();
     EXPECT_EQ(common->etO->text(), ""); // cleared for the read
     EXPECT_FALSE(form->tv1->isEnabled());
@@ -555,14 +559,12 @@ TEST_F(MainWindow, ReadHandedToAWorkerThatEndsFirstUnlocksAndKeepsThePage) {
 
 TEST_F(MainWindow, WriteFailureInsideStopPanelUnlocksTheWindow) {
     ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-    // Idle held off the port, so the line's end is first met by the stop command's write.
-    form->Device().IdleSuspended.store(true);
-    const unsigned held = form->Device().IdleHeldPasses.load();
-    ASSERT_TRUE(WaitUntil([&] { return form->Device().IdleHeldPasses.load() > held; }));
+    // The worker held between two passes, so the line's end is first met by the stop command's write.
+    HoldWorker();
     panel->Hangup();
     form->PageAs<TformCommon>(TPageId::Common)->btnStop->click();
+    form->Worker()->Resume();
     ASSERT_TRUE(WaitUntil([&] { return !form->Connected(); }));
-    form->Device().IdleSuspended.store(false);
     ExpectConnectedState(*form, false);
     EXPECT_TRUE(form->tv1->isEnabled());
     EXPECT_TRUE(form->mnuFile->menuAction()->isEnabled());
