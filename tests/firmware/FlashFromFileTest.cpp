@@ -131,8 +131,9 @@ ih.write_hex_file(sys.argv[1], byte_count=int(sys.argv[2]))
         // from the file dialog: OK only once the path is there.
         script.Then(
             [&](QWidget* modal) {
+                // This file's path: the box may still show the one an earlier command took.
                 return qobject_cast<TformUpdateInsertion*>(modal) != nullptr &&
-                       !Insertion().etPath->text().isEmpty();
+                       Insertion().etPath->text() == path;
             },
             [&](QWidget*) {
                 QTimer::singleShot(0, Insertion().RzDialogButtons1->button(QDialogButtonBox::Ok),

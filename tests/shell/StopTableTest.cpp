@@ -221,6 +221,19 @@ class StopTable : public WindowFixture {
         return it == std::end(order) || it + 1 == std::end(order) ? nullptr : it + 1;
     }
 
+    // Every field shows its loaded value or the panel's answer.
+    void ExpectLoadedOrAnswered(const TSnapshot& answered) {
+        for (const auto& [field, value] : Snapshot(*form)) {
+            // The panel's clock and the live readings change by themselves.
+            if (field.endsWith(u"/etTime") || field.contains(u"/etKOM"))
+                continue;
+            EXPECT_TRUE(value == loaded.at(field) || value == answered.at(field))
+                << field.toStdString() << " shows \"" << value.toStdString() << "\", loaded \""
+                << loaded.at(field).toStdString() << "\", panel \"" << answered.at(field).toStdString()
+                << '"';
+        }
+    }
+
     TSnapshot loaded;
 };
 
@@ -256,15 +269,7 @@ TEST_P(StopKinds, EveryFieldKeepsItsLoadedValueOrThePanelsAnswer) {
             WaitUntil([&] { return form->Queue().PeekKind() == 0 && form->tbtnReadAll->isEnabled(); }));
         panel->ClearFaults();
 
-        for (const auto& [field, value] : Snapshot(*form)) {
-            // The panel's clock and the live readings change by themselves.
-            if (field.endsWith(u"/etTime") || field.contains(u"/etKOM"))
-                continue;
-            EXPECT_TRUE(value == loaded.at(field) || value == answered.at(field))
-                << field.toStdString() << " shows \"" << value.toStdString() << "\", loaded \""
-                << loaded.at(field).toStdString() << "\", panel \"" << answered.at(field).toStdString()
-                << '"';
-        }
+        ExpectLoadedOrAnswered(answered);
 
         // The write-all that follows sends the loaded settings for every page after the one struck.
         panel->ClearReceived();
@@ -312,13 +317,21 @@ TEST_F(StopTable, SinglePageReadsKeepWhatTheyDidNotRead) {
         }
         WaitForIdle();
         panel->ClearFaults();
-        for (const auto& [field, value] : Snapshot(*form)) {
-            if (field.endsWith(u"/etTime") || field.contains(u"/etKOM"))
-                continue;
-            EXPECT_TRUE(value == loaded.at(field) || value == answered.at(field))
-                << field.toStdString() << " shows \"" << value.toStdString() << "\", loaded \""
-                << loaded.at(field).toStdString() << "\", panel \"" << answered.at(field).toStdString()
-                << '"';
-        }
+        ExpectLoadedOrAnswered(answered);
     }
+}
+
+// Closing the window in the middle of a read-all saves what the pages show once the read has put
+// back what it did not fill, not the cleared pages.
+TEST_F(StopTable, ClosingDuringAReadAllSavesNoClearedPage) {
+    panel->SetFault("+AC", sim::Fault::Trickle, 1);
+    form->tbtnReadAll->click();
+    ASSERT_TRUE(WaitForCommand("+AC"));
+    CloseWindow();
+    OpenWindow();
+    const TSnapshot reopened = Snapshot(*form);
+    for (const QString& field : {QStringLiteral("formKeys/etCode3"), QStringLiteral("formKeys/cbRazd31"),
+                                 QStringLiteral("formRazd/cbSyr1"), QStringLiteral("formACP/etZAMn1"),
+                                 QStringLiteral("formShleif/meTO4")})
+        EXPECT_EQ(reopened.at(field), loaded.at(field)) << field.toStdString();
 }
