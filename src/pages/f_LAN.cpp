@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <array>
@@ -119,10 +120,11 @@ bool InsideOctet(int position) {
     return position < kAddressLength && (position % 6 == 1 || position % 6 == 2);
 }
 
-// The address rule on a field, keeping its cursor; the factory default when the rule fails.
-void ApplyAddressRule(TMaskEdit* field) {
+// The address rule on a field, keeping its cursor; the factory default when the rule fails. Octets
+// the installer typed count as numbers ("1" is 001), so their digits move to the right first.
+void ApplyAddressRule(TMaskEdit* field, bool typed = false) {
     const QString text = field->EditText();
-    const QString normal = AddressRule(text).value_or(field->toolTip());
+    const QString normal = AddressRule(typed ? field->AlignedText() : text).value_or(field->toolTip());
     if (normal == text)
         return;
     const int cursor = field->cursorPosition();
@@ -329,11 +331,12 @@ TformLAN::TformLAN(QWidget* parent) : TformIncl(QStringLiteral("formLAN"), paren
         FitWidth(field, kAddressDefault);
         connect(field, &QLineEdit::textChanged, this, [this, field] { meRIPChange(field); });
         // An octet left unfinished gets the rule when the cursor leaves it or the field is left.
-        connect(field, &QLineEdit::cursorPositionChanged, this, [field](int from, int to) {
-            if (field->isModified() && from / 6 != to / 6)
-                ApplyAddressRule(field);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::cursorPositionChanged, this, [this, field](int from, int to) {
+            if (!m_addressKey && field->isModified() && from / 6 != to / 6)
+                ApplyAddressRule(field, true);
         });
-        connect(field, &QLineEdit::editingFinished, this, [field] { ApplyAddressRule(field); });
+        connect(field, &QLineEdit::editingFinished, this, [field] { ApplyAddressRule(field, true); });
     }
     connect(mePort, &QLineEdit::textChanged, this, &TformLAN::mePortChange);
     connect(meMac, &QLineEdit::textChanged, this, &TformLAN::meMacChange);
@@ -365,7 +368,7 @@ void TformLAN::PrepareForWrite() {
 
 void TformLAN::FinishTypedEntries() {
     for (TMaskEdit* field : {meRIP, meMIP, meMASK, meGAT})
-        ApplyAddressRule(field);
+        ApplyAddressRule(field, field->isModified());
 }
 
 void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
@@ -374,6 +377,12 @@ void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
 }
 
 bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        for (TMaskEdit* field : {meRIP, meMIP, meMASK, meGAT}) {
+            if (watched == field)
+                return AddressKeyPress(field, static_cast<QKeyEvent*>(event));
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == etPswd || watched == meMac)) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool drop = false;
@@ -384,6 +393,75 @@ bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
         return drop;
     }
     return TformIncl::eventFilter(watched, event);
+}
+
+bool TformLAN::AddressKeyPress(TMaskEdit* field, QKeyEvent* key) {
+    if (field->isReadOnly())
+        return false;
+    const auto typed = TypedCharacter(key);
+    const bool digit = typed && typed->isDigit() && typed->unicode() < 128;
+    const bool dot = typed && (*typed == u'.' || *typed == u',');
+    const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    if (!digit && !dot && !erase) {
+        // Other characters are not taken; moving, selecting and short-cuts work as usual.
+        return typed.has_value();
+    }
+    m_addressKey = true;
+    const auto done = qScopeGuard([this] { m_addressKey = false; });
+    if (erase) {
+        // The edit's own Backspace and Delete, across separators too; the rule waits for the octet.
+        static_cast<QObject*>(field)->event(key);
+        return true;
+    }
+    QString text = field->EditText();
+    if (field->hasSelectedText()) {
+        // Typed over a selection: the selected digits go first.
+        const int from = field->selectionStart();
+        const int to = from + field->selectedText().size();
+        for (int i = from; i < to && i < kAddressLength; ++i) {
+            if (i % 6 < 3)
+                text[i] = u' ';
+        }
+        field->SetEditText(text);
+        field->setCursorPosition(from);
+    }
+    int position = field->cursorPosition();
+    int octet = std::min(position / 6, 3);
+    int inOctet = position - 6 * octet;
+    if (dot) {
+        // Finishes an octet being typed; right after a finished one (a full octet moved on) it is
+        // the separator the installer types anyway, and the last octet has none after it.
+        if (inOctet == 0 || inOctet >= 3 || octet >= 3)
+            return true;
+        field->setCursorPosition(6 * (octet + 1));
+        ApplyAddressRule(field, true);
+        return true;
+    }
+    if (inOctet >= 3) {
+        if (octet >= 3)
+            return true; // the address is full
+        ++octet;
+        inOctet = 0;
+    }
+    if (inOctet == 0) {
+        // A new octet: what it showed goes, so "1" is 1 and not 100.
+        text = field->EditText();
+        for (int i = 0; i < 3; ++i)
+            text[6 * octet + i] = u' ';
+        field->SetEditText(text);
+    }
+    text = field->EditText();
+    text[6 * octet + inOctet] = *typed;
+    field->SetEditText(text);
+    field->setModified(true);
+    if (inOctet == 2) {
+        // A full octet is finished: its rule, and the cursor to the next one.
+        field->setCursorPosition(octet < 3 ? 6 * (octet + 1) : kAddressLength);
+        ApplyAddressRule(field, true);
+    } else {
+        field->setCursorPosition(6 * octet + inOctet + 1);
+    }
+    return true;
 }
 
 void TformLAN::etPswdKeyPress(QKeyEvent* key, bool& drop) {
@@ -413,6 +491,8 @@ void TformLAN::meMacKeyPress(QKeyEvent* key, bool& drop) {
 }
 
 void TformLAN::meRIPChange(TMaskEdit* field) {
+    if (m_addressKey)
+        return;
     // An octet being typed gets the rule once it is finished, so "300" typed shows 255, not 200.
     if (field->isModified() && InsideOctet(field->cursorPosition()))
         return;

@@ -122,11 +122,17 @@ class TformLAN : public TformIncl {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void etPswdKeyPress(QKeyEvent* key, bool& drop);
     void meMacKeyPress(QKeyEvent* key, bool& drop);
+    // Typing into an address field the way address fields are typed: digits fill the current octet,
+    // "." (or a full octet) finishes it and moves to the next.
+    bool AddressKeyPress(TMaskEdit* field, QKeyEvent* key);
     void meRIPChange(TMaskEdit* field);
     void mePortChange();
     void meMacChange();
     // rb1Click and rb2Click: the DHCP rule.
     void DhcpRule();
+
+    // Set while an address key is handled: the field's own rules wait for the key's end.
+    bool m_addressKey = false;
 };
 
 // The page's panel routines, run on the worker.

@@ -190,25 +190,36 @@ TEST(NetworkPageRules, TypingAnAddress) {
         const char* typed;
         const char* shown;
     };
-    // Typed from the start of the field over what it shows; an octet gets the rule once finished.
-    for (const Case& c : {Case{"192168001010", "192 . 168 . 001 . 010"}, Case{"300", "255 . 000 . 000 . 000"},
-                          Case{"25612", "255 . 120 . 000 . 000"}, Case{"1x9.2", "190 . 200 . 000 . 000"}}) {
+    // Typed from the start of the field over what it shows: digits fill the octet, "." or a full
+    // octet moves to the next, a short octet is its number; an octet gets the rule once finished.
+    for (const Case& c :
+         {Case{"192.168.1.10", "192 . 168 . 001 . 010"}, Case{"10.0.0.5", "010 . 000 . 000 . 005"},
+          Case{"172.16.254.3", "172 . 016 . 254 . 003"}, Case{"192168001010", "192 . 168 . 001 . 010"},
+          Case{"300", "255 . 000 . 000 . 000"}, Case{"25612", "255 . 012 . 000 . 000"},
+          Case{"1x9.2", "019 . 002 . 000 . 000"}, Case{"1.2.3.4.5", "001 . 002 . 003 . 045"}}) {
         page.meRIP->SetEditText("000 . 000 . 000 . 000");
         page.meRIP->setCursorPosition(0);
         Type(page.meRIP, c.typed);
-        QTest::keyClick(page.meRIP, Qt::Key_End); // leaving an unfinished octet finishes it
+        QTest::keyClick(page.meRIP, Qt::Key_Return); // the entry is finished
         EXPECT_EQ(page.meRIP->EditText(), c.shown) << c.typed;
     }
+    // Typed over a selection: the selection goes first.
+    page.meRIP->SetEditText("192 . 168 . 001 . 010");
+    QTest::keyClick(page.meRIP, Qt::Key_A, Qt::ControlModifier);
+    Type(page.meRIP, "10.0.0.5");
+    QTest::keyClick(page.meRIP, Qt::Key_Return);
+    EXPECT_EQ(page.meRIP->EditText(), "010 . 000 . 000 . 005");
+    // Backspace across a separator takes the last digit of the octet before it.
+    page.meRIP->SetEditText("192 . 168 . 001 . 010");
+    page.meRIP->setCursorPosition(6);
+    QTest::keyClick(page.meRIP, Qt::Key_Backspace);
+    Type(page.meRIP, "8");
+    EXPECT_EQ(page.meRIP->EditText(), "198 . 168 . 001 . 010");
     // A write or a settings file takes an octet still being typed as the rule makes it.
     page.meRIP->setCursorPosition(18);
     Type(page.meRIP, "7");
-    EXPECT_EQ(page.meRIP->EditText(), "190 . 200 . 000 . 700");
     page.FinishTypedEntries();
-    EXPECT_EQ(page.meRIP->EditText(), "190 . 200 . 000 . 255");
-    // Backspace empties a digit, which the rule shows as "0".
-    page.meRIP->setCursorPosition(7);
-    QTest::keyClick(page.meRIP, Qt::Key_Backspace);
-    EXPECT_EQ(page.meRIP->EditText(), "190 . 000 . 000 . 255");
+    EXPECT_EQ(page.meRIP->EditText(), "198 . 168 . 001 . 007");
 }
 
 TEST(NetworkPageRules, TypingPortMacAndPassword) {
@@ -375,17 +386,16 @@ TEST_F(NetworkPage, WriteSendsTheFieldsAndThePanelKeepsThem) {
     page->meMIP->SetEditText("010 . 000 . 000 . 002");
     page->meMASK->SetEditText("255 . 255 . 000 . 000");
     page->meGAT->SetEditText("010 . 000 . 000 . 001");
-    // The last octet of the server address is still being typed: the write takes it as the rule
-    // makes it.
+    // The last octet of the server address is still being typed: the write takes it as a number.
     page->meRIP->setCursorPosition(18);
     QTest::keyClicks(page->meRIP, "7");
     Write();
-    EXPECT_EQ(page->meRIP->EditText(), "192 . 168 . 001 . 255");
+    EXPECT_EQ(page->meRIP->EditText(), "192 . 168 . 001 . 007");
     EXPECT_EQ(Sent(),
-              (std::vector<std::string>{"+ps=Abc123", "+rip=C0A801FF", "+prt=1F90", "+mac=00A1B2C3D4E5",
+              (std::vector<std::string>{"+ps=Abc123", "+rip=C0A80107", "+prt=1F90", "+mac=00A1B2C3D4E5",
                                         "+mip=0A000002", "+msk=FFFF0000", "+gat=0A000001", "+s=8"}));
     EXPECT_EQ(State(&sim::PanelState::networkPassword), "Abc123");
-    EXPECT_EQ(State(&sim::PanelState::serverAddress), "C0A801FF");
+    EXPECT_EQ(State(&sim::PanelState::serverAddress), "C0A80107");
     EXPECT_EQ(State(&sim::PanelState::serverPort), "1F90");
     EXPECT_EQ(State(&sim::PanelState::macAddress), "00A1B2C3D4E5");
     EXPECT_EQ(State(&sim::PanelState::panelAddress), "0A000002");
