@@ -66,9 +66,10 @@ TformUpdateIns::TformUpdateIns(QWidget* parent, const QString& imageSource) : QD
     RzProgressBar1->setValue(0);
     btnUpdateVer = new QPushButton(QStringLiteral("Перепрошить панель"), this);
     btnUpdateVer->setObjectName(QStringLiteral("btnUpdateVer"));
-    btnUpdateVer->setDefault(true);
+    btnUpdateVer->setAutoDefault(false);
     btnExit = new QPushButton(QStringLiteral("Выйти без перепрошивки"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setDefault(true); // Enter leaves the panel as it is
     connect(btnUpdateVer, &QPushButton::clicked, this, &TformUpdateIns::btnUpdateVerClick);
     connect(btnExit, &QPushButton::clicked, this, &TformUpdateIns::btnExitClick);
 

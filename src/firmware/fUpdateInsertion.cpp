@@ -113,6 +113,9 @@ TformUpdateInsertion::TformUpdateInsertion(QWidget* parent) : QDialog(parent) {
     RzDialogButtons1->setObjectName(QStringLiteral("RzDialogButtons1"));
     connect(RzDialogButtons1, &QDialogButtonBox::accepted, this, &TformUpdateInsertion::accept);
     connect(RzDialogButtons1, &QDialogButtonBox::rejected, this, &TformUpdateInsertion::reject);
+    // Enter in the path does not start a flash.
+    RzDialogButtons1->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    RzDialogButtons1->button(QDialogButtonBox::Cancel)->setDefault(true);
 
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(etPath, 1);

@@ -479,17 +479,18 @@ void TformHistory::Button1Click() {
 void TformHistory::btnClearClick() {
     if (!m_connected)
         return;
+    // Enter at any of the three questions keeps the log.
     const auto buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     if (QMessageBox::question(this, window()->windowTitle(),
-                              QStringLiteral("Вы уверены, что хотите стереть историю?"),
-                              buttons) != QMessageBox::Yes)
+                              QStringLiteral("Вы уверены, что хотите стереть историю?"), buttons,
+                              QMessageBox::No) != QMessageBox::Yes)
         return;
     if (QMessageBox::warning(this, window()->windowTitle(),
                              QStringLiteral("Её невозможно будет восстановить!"),
-                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    if (QMessageBox::question(this, window()->windowTitle(), QStringLiteral("Точно?"), buttons) !=
-        QMessageBox::Yes)
+    if (QMessageBox::question(this, window()->windowTitle(), QStringLiteral("Точно?"), buttons,
+                              QMessageBox::No) != QMessageBox::Yes)
         return;
     // The worker stops after "+FH"; the window connects anew once it has ended.
     if (Actions().requestAndReconnect)

@@ -160,6 +160,11 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
     grid->setRowStretch(3, 1); // the boxes keep their height, the rest stays below them
     outer->addWidget(fields, 3);
     outer->addLayout(service, 1);
+    // Tab follows the reading order, not the order the settings file needs the controls made in.
+    const QList<QWidget*> reading = {etO,     meMasterKey, rbAlarmBtnOn, rbAlarmBtnOn4, rbAlarmBtnOff, cbSyr,
+                                     btnStop, btnStart,    btnReboot,    btLamptest,    btnWriteText};
+    for (qsizetype i = 1; i < reading.size(); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
 
     connect(btnStop, &QPushButton::clicked, this, [this] { RequestOperation(OpStopPanel); });
     connect(btnStart, &QPushButton::clicked, this, [this] { RequestOperation(OpStartPanel); });
@@ -245,10 +250,9 @@ void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
         if (device.Aborted.load())
             return;
         device.QueryField(QStringLiteral("+AC"), page.lbetTime, reply);
-        if (!reply.isEmpty()) {
-            queue.PostControl(page.etTime, FormatPanelDateTime(reply));
-            unread.Read(page.etTime);
-        }
+        // An old time beside the red label would pass for the panel's: without an answer it goes.
+        queue.PostControl(page.etTime, reply.isEmpty() ? QString() : FormatPanelDateTime(reply));
+        unread.Read(page.etTime);
         if (device.Aborted.load())
             return;
         device.QueryField(QStringLiteral("+FMR"), page.lbKey, reply);

@@ -20,6 +20,7 @@
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/ComboBoxPatch.h"
+#include "widgets/Keyboard.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
 
@@ -258,13 +259,12 @@ void TForm1::BuildToolBar() {
                &TForm1::tbtnDisconnectClick);
     tbtnRead = button("tbtnRead", "Прочитать настройки с данной страницы",
                       ThemeIcon("go-down", QStyle::SP_ArrowDown, this), &TForm1::tbtnReadClick);
-    tbtnReadAll =
-        button("tbtnReadAll", "Прочитать все настройки",
-               ThemeIcon("go-bottom", QStyle::SP_MediaSeekBackward, this), &TForm1::tbtnReadAllClick);
+    tbtnReadAll = button("tbtnReadAll", "Прочитать все настройки",
+                         ThemeIcon("go-bottom", QStyle::SP_ArrowDown, this), &TForm1::tbtnReadAllClick);
     tbtnWrite = button("tbtnWrite", "Записать настройки с данной страницы",
                        ThemeIcon("go-up", QStyle::SP_ArrowUp, this), &TForm1::tbtnWriteClick);
     tbtnWriteAll = button("tbtnWriteAll", "Записать все настройки",
-                          ThemeIcon("go-top", QStyle::SP_MediaSeekForward, this), &TForm1::tbtnWriteAllClick);
+                          ThemeIcon("go-top", QStyle::SP_ArrowUp, this), &TForm1::tbtnWriteAllClick);
     tbtnDefault = button("tbtnDefault", "Настройки по умолчанию на данной странице",
                          ThemeIcon("edit-undo", QStyle::SP_DialogResetButton, this), &TForm1::N1Click);
     tbtnDefaultAll =
@@ -450,6 +450,7 @@ void TForm1::CreatePages() {
         page->SetActions(actions);
         layout->addWidget(page, 0, 0);
         m_pages[size_t(TreePosition(id))] = page;
+        EnterRadioGroupsAtSelection(page);
     }
     TPageLinks links;
     links.page = [this](QStringView name) -> TPageForm* {
@@ -551,6 +552,12 @@ void TForm1::EndWorkerKeepingPages(bool closing) {
 // ---- Connection -------------------------------------------------------------------------------
 
 bool TForm1::event(QEvent* e) {
+    // Ctrl+C and Ctrl+X copy and cut selected text; elsewhere they stay the window's short-cuts.
+    if (e->type() == QEvent::ShortcutOverride &&
+        SelectionTakesKey(QApplication::focusWidget(), static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     // The first activation; a desktop without a window manager never activates the window, so
     // the first showing counts as well.
     if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !m_activated) {
@@ -703,13 +710,23 @@ void TForm1::tbtnCalcelClick() {
 }
 
 void TForm1::N1Click() {
-    if (m_shownPage)
-        m_shownPage->RestoreDefaults();
+    if (!m_shownPage)
+        return;
+    m_shownPage->RestoreDefaults();
+    ApplyMarkReset(*m_shownPage); // the defaults did not come from the panel
 }
 
 void TForm1::N2Click() {
-    for (TPageId id : kDefaultsOrder)
+    // Every page's edits would go: asked first, and Enter keeps them.
+    if (QMessageBox::question(this, windowTitle(),
+                              QStringLiteral("Установить значения по умолчанию на всех страницах?\n"
+                                             "Изменения, не записанные в панель, будут потеряны."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    for (TPageId id : kDefaultsOrder) {
         Page(id)->RestoreDefaults();
+        ApplyMarkReset(*Page(id));
+    }
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {

@@ -57,8 +57,10 @@ void LoadAllSettings(TIniFile& ini, const TSettingsTargets& targets) {
                      ini.ReadString(kConnect, QStringLiteral("MasterKey"), QLatin1String(kFactoryMasterKey)));
     LoadDebugEntry(targets.debugMemo, ini, QStringLiteral("Memo"));
     LoadDebugEntry(targets.debugLog, ini, QStringLiteral("Log"));
-    for (TPageForm* page : targets.loadOrder)
+    for (TPageForm* page : targets.loadOrder) {
         page->LoadSettings(ini);
+        ApplyMarkReset(*page); // a file's values are not the panel's
+    }
 }
 
 bool ServiceModeEnabled(const TIniFile& current) {

@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -131,8 +130,10 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     }
     case kMsgOut: {
         const auto& out = static_cast<const TMsgOut&>(record);
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), out.Text,
-                        QMessageBox::Ok, context.dialogParent);
+        // Titled like the window it belongs to.
+        const QString title =
+            context.dialogParent ? context.dialogParent->window()->windowTitle() : QString();
+        QMessageBox box(QMessageBox::Information, title, out.Text, QMessageBox::Ok, context.dialogParent);
         box.exec();
         break;
     }

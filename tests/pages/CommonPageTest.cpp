@@ -105,7 +105,8 @@ TEST_F(CommonPage, FieldWithoutReplyKeepsItsValueAndTurnsRed) {
     page->etTime->setText("01/02/11 09:05:03");
     Read();
     EXPECT_TRUE(page->cbSyr->isChecked());
-    EXPECT_EQ(page->etTime->text(), "01/02/11 09:05:03");
+    // The clock is no setting: an old time beside the red label would pass for the panel's.
+    EXPECT_EQ(page->etTime->text(), "");
     EXPECT_EQ(StatusColour(page->lbSyr), kStatusRed);
     EXPECT_EQ(StatusColour(page->lbetTime), kStatusRed);
     EXPECT_EQ(StatusColour(page->lbO), kStatusBlue);

@@ -71,7 +71,11 @@ class FaultTable : public WindowFixture, public ::testing::WithParamInterface<si
     void ExpectNoValueLost(const char* name) {
         const QString o = Common()->etO->text();
         EXPECT_TRUE(o == "0ABC" || o == "0DEF") << name << ": etO " << o.toStdString();
-        EXPECT_FALSE(Common()->etTime->text().isEmpty()) << name;
+        // The clock is shown only as the panel gave it: no old time beside a red label.
+        if (StatusColour(Common()->lbetTime) == kStatusRed)
+            EXPECT_TRUE(Common()->etTime->text().isEmpty()) << name;
+        else
+            EXPECT_FALSE(Common()->etTime->text().isEmpty()) << name;
         const QString key = Common()->meMasterKey->text();
         EXPECT_TRUE(key == "1111" || key == "2222") << name << ": key " << key.toStdString();
     }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -521,19 +522,23 @@ TEST_F(MainWindow, LockedMenusKeepTheirEntriesFromActing) {
     form->N2->setEnabled(true);      // as while connected
     form->SetCommandsEnabled(false); // as while an operation runs
     bool dialogShown = false;
-    ModalScript script(2000);
-    script.Then([](QWidget*) { return true; },
-                [&](QWidget* modal) {
-                    dialogShown = true;
-                    if (auto* dialog = qobject_cast<QDialog*>(modal))
-                        dialog->reject();
-                });
+    auto script = std::make_unique<ModalScript>(2000);
+    script->Then([](QWidget*) { return true; },
+                 [&](QWidget* modal) {
+                     dialogShown = true;
+                     if (auto* dialog = qobject_cast<QDialog*>(modal))
+                         dialog->reject();
+                 });
     for (QAction* entry : {form->N2, form->mnuAbout, form->mnuConnect, form->mnuLoad})
         entry->trigger(); // what a short-cut does
     Pump(100);
     EXPECT_FALSE(dialogShown);
+    script.reset();
     EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "1234"); // all defaults did not run
     form->SetCommandsEnabled(true);
+    ModalScript confirm;
+    confirm.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                 [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
     form->N2->trigger();
     EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
 }

@@ -65,7 +65,11 @@ TEST_F(Settings, SaveAndLoadCommandsCarryTheCommonPage) {
     EditCommonPage(*form->PageAs<TformCommon>(TPageId::Common));
     const QString path = dir.filePath("objekt.ini");
     ASSERT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
+    ModalScript confirm;
+    confirm.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                 [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
     form->N2Click(); // all defaults
+    ASSERT_TRUE(confirm.Finished());
     EXPECT_EQ(form->PageAs<TformCommon>(TPageId::Common)->etO->text(), "0050");
     EXPECT_TRUE(form->PageAs<TformCommon>(TPageId::Common)->rbAlarmBtnOn->isChecked());
     EXPECT_FALSE(form->PageAs<TformCommon>(TPageId::Common)->cbSyr->isChecked());

@@ -1,0 +1,28 @@
+#include "shell/Application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+
+void ConfigureApplication(QApplication& app) {
+    // No display name: the desktop would append it to the main window's title, which holds it already.
+    QApplication::setApplicationName(QStringLiteral("orvel11-config"));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QLatin1String(catalogue), folder))
+            continue;
+        translator->setParent(&app);
+        QApplication::installTranslator(translator.release());
+    }
+    // The window's icons are named after the freedesktop theme; without a desktop session Qt looks in
+    // an empty theme and every icon would be a style's stand-in.
+    if (!QIcon::hasThemeIcon(QStringLiteral("go-bottom"))) {
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (!QIcon::hasThemeIcon(QStringLiteral("go-bottom")))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+}

@@ -1,0 +1,240 @@
+#include "firmware/fUpdateIns.h"
+#include "firmware/fUpdateInsertion.h"
+#include "history/f_history.h"
+#include "pages/f_common.h"
+#include "shell/Application.h"
+#include "shell/ConnectDlg.h"
+#include "shell/SettingsFile.h"
+#include "support/WindowFixture.h"
+#include "ui_queue/StatusColour.h"
+#include "widgets/MaskEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+// The window as the program starts it: with the application's own set-up.
+class Screens : public WindowFixture {
+  protected:
+    void SetUp() override {
+        ConfigureApplication(*qApp);
+        WindowFixture::SetUp();
+    }
+    TformCommon* Common() { return form->PageAs<TformCommon>(TPageId::Common); }
+    // Shows the window and waits until it takes the keyboard.
+    void ShowActive() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+};
+
+QString Plain(QString text) {
+    return text.remove(u'&');
+}
+
+// Presses Enter in the next message box, as an installer who does not read it would.
+void EnterAtNextMessageBox(ModalScript& script, QString* text = nullptr) {
+    script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                [text](QWidget* modal) {
+                    if (text)
+                        *text = static_cast<QMessageBox*>(modal)->text();
+                    QTest::keyClick(modal, Qt::Key_Return);
+                });
+}
+
+} // namespace
+
+TEST_F(Screens, TitleNamesTheProgramOnce) {
+    // The desktop appends a display name to every title; the main title holds the name already.
+    const QString shown =
+        form->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    EXPECT_EQ(shown.count(QStringLiteral("Орвел 11")), 1) << shown.toStdString();
+}
+
+TEST_F(Screens, StandardButtonsAndDialogsSpeakRussian) {
+    QMessageBox box(QMessageBox::Question, "t", "q",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(Plain(box.button(QMessageBox::Yes)->text()), "Да");
+    EXPECT_EQ(Plain(box.button(QMessageBox::No)->text()), "Нет");
+    EXPECT_EQ(Plain(box.button(QMessageBox::Cancel)->text()), "Отмена");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(Plain(buttons->button(QDialogButtonBox::Save)->text()), "Сохранить");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    EXPECT_EQ(Plain(buttons->button(QDialogButtonBox::Open)->text()), "Открыть");
+}
+
+// Enter at a destructive question keeps what it would destroy.
+TEST_F(Screens, EnterAtAllDefaultsKeepsThePages) {
+    Common()->etO->setText("1234");
+    form->N2->setEnabled(true);
+    ModalScript refused;
+    QString question;
+    EnterAtNextMessageBox(refused, &question);
+    form->N2->trigger();
+    ASSERT_TRUE(refused.Finished());
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(Common()->etO->text(), "1234");
+
+    ModalScript accepted;
+    accepted.Then(
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+        [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+    form->N2->trigger();
+    ASSERT_TRUE(accepted.Finished());
+    EXPECT_EQ(Common()->etO->text(), "0050");
+}
+
+TEST_F(Screens, EnterInTheFlashDialogsDoesNotFlash) {
+    TformUpdateIns& flash = form->UpdateDialog();
+    QSignalSpy flashed(flash.btnUpdateVer, &QPushButton::clicked);
+    QSignalSpy left(flash.btnExit, &QPushButton::clicked);
+    flash.show();
+    QTest::keyClick(&flash, Qt::Key_Return);
+    EXPECT_EQ(flashed.count(), 0);
+    EXPECT_EQ(left.count(), 1);
+
+    TformUpdateInsertion& fromFile = form->UpdateInsertionDialog();
+    QSignalSpy accepted(&fromFile, &QDialog::accepted);
+    fromFile.show();
+    fromFile.etPath->setFocus();
+    QTest::keyClick(fromFile.etPath, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_FALSE(fromFile.isVisible());
+}
+
+TEST_F(Screens, EnterAtTheEraseQuestionKeepsTheLog) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    auto* history = form->PageAs<TformHistory>(TPageId::History);
+    ModalScript script;
+    EnterAtNextMessageBox(script);
+    history->btnClear->click();
+    ASSERT_TRUE(script.Finished());
+    Pump(50);
+    EXPECT_FALSE(QApplication::activeModalWidget()); // no further question
+    const auto commands = Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "+FH"), 0);
+    EXPECT_TRUE(form->Connected());
+}
+
+TEST_F(Screens, CopyAndCutTakeSelectedTextOnly) {
+    ShowActive();
+    {
+        bool dialogShown = false;
+        ModalScript noDialog(1000);
+        noDialog.Then([](QWidget*) { return true; },
+                      [&](QWidget* modal) {
+                          dialogShown = true;
+                          static_cast<QDialog*>(modal)->reject();
+                      });
+        QLineEdit* object = Common()->etO;
+        object->setFocus();
+        object->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(object, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "0050");
+        QTest::keyClick(object, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(object->text(), "");
+        EXPECT_TRUE(form->isVisible()); // not the exit short-cut
+
+        form->Memo1->setPlainText("строка журнала");
+        form->Memo1->setFocus();
+        form->Memo1->selectAll();
+        QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "строка журнала");
+        Pump(100);
+        EXPECT_FALSE(dialogShown);
+    }
+
+    // Elsewhere the key is the window's: Ctrl+C connects.
+    ModalScript connectDialog;
+    bool connectShown = false;
+    connectDialog.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                       [&](QWidget* modal) {
+                           connectShown = true;
+                           static_cast<QDialog*>(modal)->reject();
+                       });
+    form->tv1->setFocus();
+    QTest::keyClick(form->tv1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return connectDialog.Finished(); }));
+    EXPECT_TRUE(connectShown);
+}
+
+TEST_F(Screens, TabFollowsTheCommonPageAndEntersTheRadioGroupAtItsSelection) {
+    ShowActive();
+    TformCommon* page = Common();
+    page->rbAlarmBtnOff->click();
+    page->etO->setFocus();
+    const auto next = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(next(), page->meMasterKey);
+    EXPECT_EQ(next(), page->rbAlarmBtnOff);
+    EXPECT_EQ(next(), page->cbSyr);
+    EXPECT_EQ(next(Qt::ShiftModifier), page->rbAlarmBtnOff);
+    // The arrow keys move within the group.
+    QTest::keyClick(page->rbAlarmBtnOff, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), page->rbAlarmBtnOn4);
+    EXPECT_TRUE(page->rbAlarmBtnOn4->isChecked());
+    EXPECT_EQ(next(), page->cbSyr);
+    EXPECT_EQ(next(Qt::ShiftModifier), page->rbAlarmBtnOn4);
+}
+
+// A blue label means the panel confirmed what its field shows.
+TEST_F(Screens, MarksGoWhenTheValuesNoLongerCameFromThePanel) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    TformCommon* page = Common();
+    const auto blue = [&] {
+        QStringList labels;
+        for (QLabel* label : {page->lbO, page->lbetTime, page->lbKey, page->lbAlarmBtnOn, page->lbSyr}) {
+            if (StatusColour(label) == kStatusBlue)
+                labels << label->objectName();
+        }
+        return labels;
+    };
+    const QString file = dir.filePath("objekt.ini");
+    ASSERT_EQ(SaveSettingsFile(file, form->SettingsTargets()), "");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"defaults of this page", [&] { form->N1Click(); }},
+        {"all defaults",
+         [&] {
+             ModalScript script;
+             script.Then(
+                 [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                 [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+             form->N2Click();
+         }},
+        {"a settings file", [&] { ASSERT_EQ(LoadSettingsFile(file, form->SettingsTargets()), ""); }},
+    };
+    for (const Case& c : cases) {
+        form->ShowPage(page);
+        form->tbtnReadClick();
+        WaitForIdle();
+        ASSERT_EQ(blue().size(), 5) << c.what;
+        c.act();
+        EXPECT_EQ(blue(), QStringList()) << c.what;
+    }
+}
