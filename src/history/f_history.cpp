@@ -472,7 +472,13 @@ void TformHistory::Button1Click() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (const QString error = ExportToXls(dialog.selectedFiles().constFirst()); !error.isEmpty())
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString error = ExportToXls(path);
+    if (Actions().reportResult)
+        Actions().reportResult(error.isEmpty() ? QStringLiteral("История записана в файл ") +
+                                                     QDir::toNativeSeparators(path)
+                                               : error);
+    if (!error.isEmpty())
         QMessageBox::critical(this, window()->windowTitle(), error);
 }
 
@@ -655,9 +661,9 @@ void LoadHistoryPage(TDevOrvel& device, TformHistory& page, quint16 first, quint
 
 namespace {
 
-// A failure the user must hear of: in the log and in a message box.
+// A failure the user must hear of: in the log, the status bar and a message box.
 void Report(TDevOrvel& device, const QString& text) {
-    device.Log(text);
+    device.ReportResult(text);
     device.Queue().PostMessageBox(text);
 }
 
@@ -704,9 +710,9 @@ void DownloadHistoryToText(TDevOrvel& device, TformHistory& page) {
                 Report(device, QStringLiteral("Не удалось записать файл %1: %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
             else
-                device.Log(QStringLiteral("История записана в файл %1, записей: %2")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(download.records.size()));
+                device.ReportResult(QStringLiteral("История записана в файл %1, записей: %2")
+                                        .arg(QDir::toNativeSeparators(path))
+                                        .arg(download.records.size()));
         }
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
@@ -742,9 +748,9 @@ void ExportHistoryCsv(TDevOrvel& device, TformHistory& page) {
             Report(device, QStringLiteral("Не удалось записать файл %1: %2")
                                .arg(QDir::toNativeSeparators(path), file.errorString()));
         else
-            device.Log(QStringLiteral("История записана в файл %1, строк: %2")
-                           .arg(QDir::toNativeSeparators(path))
-                           .arg(rows.size()));
+            device.ReportResult(QStringLiteral("История записана в файл %1, строк: %2")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .arg(rows.size()));
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
     }

@@ -284,6 +284,8 @@ bool TModem::SendCommand(const QString& command, QString& reply, int delayMs, bo
             reply.clear();
             if (attempts != 1 && log)
                 Log(QStringLiteral(" # Попытка № ") + QString::number(n + 1));
+            if (n > 0 && m_retryReport)
+                m_retryReport(n + 1, attempts);
             WriteText(command + QLatin1Char('\r'));
             Sleep(delayMs);
             bool found;

@@ -71,6 +71,11 @@ class TModem : public QThread {
     bool SendCommand(const QString& command, QString& reply, int delayMs, bool log, bool strict,
                      const QString& terminator, int timeoutMs, int attempts, bool* terminatorFound = nullptr);
     TReplyCheck CheckReply(const QString& reply);
+    // Told before each attempt after the first, so that a silent panel's retries can be shown. Set
+    // and used by the thread that exchanges; an empty function ends it.
+    void SetRetryReport(std::function<void(int attempt, int attempts)> report) {
+        m_retryReport = std::move(report);
+    }
 
     void Log(const QString& text);
 
@@ -98,7 +103,8 @@ class TModem : public QThread {
     std::atomic<bool> m_runEnded{false}; // written by the worker as its last act
     bool m_suspended = false;            // guarded by m_requestMutex; set and cleared by the main thread
     bool m_parked = false;               // guarded by m_requestMutex; written by the worker
-    bool m_loopEnded = false;            // guarded by m_requestMutex; written by the worker at its end
+    std::function<void(int, int)> m_retryReport; // the exchanging thread only
+    bool m_loopEnded = false; // guarded by m_requestMutex; written by the worker at its end
     // Written by the thread that holds the port; m_foreignWait is read by that thread only.
     std::atomic<QThread*> m_foreignWaitThread{nullptr};
     std::function<void(int, int)> m_foreignWait;

@@ -152,15 +152,28 @@ void WriteSystemTexts(TDevOrvel& device, const TMsgFile& catalogue) {
         device.Log(
             QStringLiteral(" # !!! Текстовые сообщения не записаны: нет текстов событий (файл Messages.txt "
                            "не прочитан)"));
+        device.ReportStatus(
+            QStringLiteral("Текстовые сообщения не записаны: файл Messages.txt не прочитан."));
         return;
     }
-    for (int slot = 0; slot < int(kSystemTextKeys.size()); ++slot) {
+    const int total = int(kSystemTextKeys.size());
+    const auto stopped = [&](int written) {
+        device.ReportResult(QStringLiteral("Запись текстовых сообщений прервана (записано %1 из %2): %3.")
+                                .arg(written)
+                                .arg(total)
+                                .arg(device.CancelRequested.load()
+                                         ? QStringLiteral("остановлено пользователем")
+                                         : QStringLiteral("панель не подтвердила запись")));
+    };
+    for (int slot = 0; slot < total; ++slot) {
         if (device.Aborted.load() || device.StopRequested())
-            return;
+            return stopped(slot);
+        device.ReportStatus(QStringLiteral("Запись текстовых сообщений: %1 из %2").arg(slot + 1).arg(total));
         const QString command = QStringLiteral("+AD") + HexText(slot, 2) + u'=' +
                                 catalogue.TextOfCode(QLatin1String(kSystemTextKeys[size_t(slot)]));
         QString reply;
         if (!device.Request(command, reply))
-            return;
+            return stopped(slot);
     }
+    device.ReportResult(QStringLiteral("Текстовые сообщения записаны в панель (%1).").arg(total));
 }

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -74,6 +75,7 @@ class TDevOrvel : public TDevice {
         QAbstractButton* splashOk = nullptr; // its hidden OK button
         QWidget* masterKey = nullptr;        // the connect dialog's master key field
         QLabel* versionPanel = nullptr;      // status bar panel "Версия прошивки:"
+        QLabel* operationPanel = nullptr;    // status bar panel of the running operation and its result
         QWidget* pageTree = nullptr;
         std::vector<QWidget*> lockedControls; // tool buttons and page buttons locked by operations
         std::vector<QAction*> lockedMenus;    // menus and menu entries locked by operations
@@ -91,6 +93,9 @@ class TDevOrvel : public TDevice {
     TModem* Worker() const { return m_worker.load(); }
     // Pages in the order of the page tree; the walk of read-all and write-all follows it.
     void RegisterPage(TPageRoutines routines);
+    // What the status bar calls a field the panel does not answer: the caption of its status label.
+    // Set up before a worker starts.
+    void SetFieldNames(QHash<const QWidget*, QString> names) { m_fieldNames = std::move(names); }
     // Operations whose bodies live with their pages (history, event texts).
     void RegisterOperation(std::uint8_t code, std::function<void()> body) {
         m_operations[code] = std::move(body);
@@ -142,6 +147,10 @@ class TDevOrvel : public TDevice {
     void Pause(int ms);
     // A shown, stamped line of the debug log; the pages' way to the log.
     void Log(const QString& text);
+    // The status bar's word on the running operation (any thread).
+    void ReportStatus(const QString& text);
+    // How an operation ended: in the status bar and in the log (any thread).
+    void ReportResult(const QString& text);
 
     // Worker operations.
     void ConnectPanel();
@@ -198,9 +207,13 @@ class TDevOrvel : public TDevice {
     void ConnectSteps();
     // Runs the body a page registered for the code being run.
     void RunRegistered();
-    void RunPage(bool write, QWidget* page);
+    // True when every step ran and nothing stopped them.
+    bool RunPage(bool write, QWidget* page);
     // Runs the routines of a page; a read that stops puts back what its remaining steps would fill.
-    void RunSteps(bool write, const TPageRoutines* routines);
+    bool RunSteps(bool write, const TPageRoutines* routines);
+    // Reads or writes the page shown and says how it ended.
+    void RunShownPage(bool write);
+    int FailureCount() const { return m_failedLabelled + m_failedUnlabelled + m_failedRoutines.load(); }
     void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);
     void TakeCancel();
     void Walk(bool write, bool quiet = false);
@@ -208,6 +221,8 @@ class TDevOrvel : public TDevice {
     const TPageRoutines* RoutinesOf(QWidget* page) const;
     const TPageRoutines* LivePage() const;
     void LogHidden(const QString& text);
+    // The word on a read or write of pages that stopped before its end: why it stopped.
+    QString StopReason() const;
 
     TOutArray& m_queue;
     TSynchronizer& m_sync;
@@ -216,9 +231,10 @@ class TDevOrvel : public TDevice {
     std::atomic<TModem*> m_worker{nullptr}; // written by the main thread between connections
     std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
     std::map<std::uint8_t, std::function<void()>> m_operations;
-    std::uint8_t m_runningCode = OpIdle;  // worker only: the code RunOperation is running
-    int m_failedLabelled = 0;             // worker only: exchanges the panel did not confirm, with a
-    int m_failedUnlabelled = 0;           // status label and without one
-    std::atomic<int> m_failedRoutines{0}; // page routines that gave up; written by whoever logs
-    QElapsedTimer m_lastPoll;             // worker only
+    std::uint8_t m_runningCode = OpIdle;         // worker only: the code RunOperation is running
+    int m_failedLabelled = 0;                    // worker only: exchanges the panel did not confirm, with a
+    int m_failedUnlabelled = 0;                  // status label and without one
+    std::atomic<int> m_failedRoutines{0};        // page routines that gave up; written by whoever logs
+    QElapsedTimer m_lastPoll;                    // worker only
+    QHash<const QWidget*, QString> m_fieldNames; // set up before the first worker starts
 };

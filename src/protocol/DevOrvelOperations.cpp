@@ -220,8 +220,14 @@ void TDevOrvel::StopPanel() {
             leftover = StopReplyLeftover(reply);
         }
     } while (!leftover.isEmpty() && sent < m_timings.stopRepeats && !worker.StopRequested());
-    if (!leftover.isEmpty())
+    if (!leftover.isEmpty()) {
         worker.Log(QStringLiteral(" # !!! Панель не остановилась: ответ на +sp без \"OK\""));
+        ReportResult(QStringLiteral("Панель не остановилась: на команду остановки нет ответа \"OK\"."));
+    } else if (answered == 0) {
+        ReportResult(QStringLiteral("Панель не ответила на команду остановки."));
+    } else {
+        ReportResult(QStringLiteral("Панель остановлена."));
+    }
 }
 
 void TDevOrvel::StartPanel() {
@@ -229,8 +235,10 @@ void TDevOrvel::StartPanel() {
     worker.WriteText(QStringLiteral("+qt\r"));
     worker.Log(QStringLiteral("com<-+qt"));
     QString reply;
-    worker.WaitReply(reply, m_timings.startReplyMs, QStringLiteral("OK"));
+    const bool answered = worker.WaitReply(reply, m_timings.startReplyMs, QStringLiteral("OK"));
     worker.Log(reply);
+    ReportResult(answered ? QStringLiteral("Панель запущена.")
+                          : QStringLiteral("Панель не ответила на команду запуска."));
 }
 
 void TDevOrvel::RebootPanel() {
@@ -247,8 +255,10 @@ void TDevOrvel::RebootPanel() {
 
 void TDevOrvel::LampTest() {
     QString reply;
-    m_worker.load()->SendCommand(QStringLiteral("+t"), reply, 0, true, false, QString(), m_timings.lampTestMs,
-                                 1);
+    const bool failed = m_worker.load()->SendCommand(QStringLiteral("+t"), reply, 0, true, false, QString(),
+                                                     m_timings.lampTestMs, 1);
+    ReportResult(failed ? QStringLiteral("Тест светодиодов: панель не ответила.")
+                        : QStringLiteral("Тест светодиодов панели выполнен."));
 }
 
 void TDevOrvel::EraseHistory() {

@@ -2,6 +2,8 @@
 
 #include "ui_queue/OutArray.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kEquals81 = QString(81, QLatin1Char('='));
@@ -42,9 +44,9 @@ void TDevOrvel::PutBackSteps(const std::vector<TPageStep>& steps, size_t from) {
     }
 }
 
-void TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
+bool TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
     if (!routines)
-        return;
+        return true;
     const std::vector<TPageStep>& steps = write ? routines->write : routines->read;
     const bool bulk = BulkMode.load();
     size_t next = 0;
@@ -66,15 +68,42 @@ void TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
     // A read that stopped leaves nothing cleared that it did not fill.
     if (!write)
         PutBackSteps(steps, next);
+    return next >= steps.size() && !Aborted.load() && !StopRequested();
 }
 
-void TDevOrvel::RunPage(bool write, QWidget* page) {
+bool TDevOrvel::RunPage(bool write, QWidget* page) {
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
-    RunSteps(write, RoutinesOf(page));
+    const bool complete = RunSteps(write, RoutinesOf(page));
     if (!bulk)
         EnableControls();
+    return complete;
+}
+
+QString TDevOrvel::StopReason() const {
+    if (StopRequested())
+        return QStringLiteral("связь с панелью прервана");
+    if (CancelRequested.load())
+        return QStringLiteral("остановлено пользователем");
+    return QStringLiteral("панель ответила ошибкой или не ответила, подробности в отладочных сообщениях");
+}
+
+void TDevOrvel::RunShownPage(bool write) {
+    QWidget* page = CurrentPage.load();
+    const TPageRoutines* routines = RoutinesOf(page);
+    const QString what = QStringLiteral("%1 страницы «%2»")
+                             .arg(write ? QStringLiteral("Запись") : QStringLiteral("Чтение"),
+                                  routines ? routines->title : QString());
+    ReportStatus(what + QStringLiteral("…"));
+    const int failuresBefore = FailureCount();
+    if (!RunPage(write, page))
+        ReportResult(what + QStringLiteral(" прервано: ") + StopReason() + QLatin1Char('.'));
+    else if (FailureCount() != failuresBefore)
+        ReportResult(what + QStringLiteral(" завершено с ошибками: панель не подтвердила часть полей, "
+                                           "подробности в отладочных сообщениях."));
+    else
+        ReportResult(what + QStringLiteral(" завершено."));
 }
 
 void TDevOrvel::TakeCancel() {
@@ -85,12 +114,12 @@ void TDevOrvel::TakeCancel() {
 
 void TDevOrvel::ReadPage() {
     TakeCancel();
-    RunPage(false, CurrentPage.load());
+    RunShownPage(false);
 }
 
 void TDevOrvel::WritePage() {
     TakeCancel();
-    RunPage(true, CurrentPage.load());
+    RunShownPage(true);
 }
 
 QString TDevOrvel::WalkFailureText(bool write, int labelled, int unlabelled, int undecoded) {
@@ -121,16 +150,34 @@ void TDevOrvel::Walk(bool write, bool quiet) {
     const int unlabelledBefore = m_failedUnlabelled;
     const int failuresBefore = m_failedRoutines.load();
     bool complete = true;
+    const QString what =
+        write ? QStringLiteral("Запись всех параметров") : QStringLiteral("Чтение всех параметров");
+    const auto walked = [write](const TPageRoutines& routines) {
+        return write ? routines.inWriteAll : routines.inReadAll;
+    };
+    const int total = int(std::count_if(m_pages.begin(), m_pages.end(), walked));
+    int number = 0;
+    QString stoppedAt;
     size_t position = 0;
     for (; position < m_pages.size(); ++position) {
         const TPageRoutines& routines = m_pages[position];
-        if (!(write ? routines.inWriteAll : routines.inReadAll))
+        if (!walked(routines))
             continue;
         // Checked before the page is shown too: a cancel between two pages stops the walk there.
         if (StopRequested() || Aborted.load()) {
             complete = false;
+            stoppedAt = QStringLiteral("перед страницей «%1» (%2 из %3)")
+                            .arg(routines.title)
+                            .arg(number + 1)
+                            .arg(total);
             break;
         }
+        ++number;
+        ReportStatus(QStringLiteral("%1: страница %2 из %3, «%4»")
+                         .arg(what)
+                         .arg(number)
+                         .arg(total)
+                         .arg(routines.title));
         CurrentPage.store(routines.page);
         m_queue.PostShow(routines.page);
         m_queue.PostSelectNode(m_links.pageTree, int(position));
@@ -139,10 +186,14 @@ void TDevOrvel::Walk(bool write, bool quiet) {
         RunPage(write, routines.page);
         if (StopRequested() || Aborted.load()) {
             complete = false;
+            stoppedAt =
+                QStringLiteral("на странице «%1» (%2 из %3)").arg(routines.title).arg(number).arg(total);
             ++position;
             break;
         }
     }
+    if (!complete)
+        ReportResult(QStringLiteral("%1 прервано %2: %3.").arg(what, stoppedAt, StopReason()));
     if (!complete && !write) {
         // Pages the walk never reached were cleared for it all the same.
         for (; position < m_pages.size(); ++position) {
@@ -158,10 +209,13 @@ void TDevOrvel::Walk(bool write, bool quiet) {
         LogHidden(kEquals81);
         // A walk in which the panel left fields unconfirmed or a page undecoded does not end with
         // the success message.
-        if (!quiet)
-            m_queue.PostMessageBox(WalkFailureText(write, m_failedLabelled - labelledBefore,
-                                                   m_failedUnlabelled - unlabelledBefore,
-                                                   m_failedRoutines.load() - failuresBefore));
+        const QString result =
+            WalkFailureText(write, m_failedLabelled - labelledBefore, m_failedUnlabelled - unlabelledBefore,
+                            m_failedRoutines.load() - failuresBefore);
+        if (!quiet) {
+            ReportResult(result);
+            m_queue.PostMessageBox(result);
+        }
     }
     if (!write)
         LastReadSound.store(complete && m_failedLabelled == labelledBefore &&

@@ -6,6 +6,8 @@
 #include "ui_queue/Synchronize.h"
 #include "widgets/FieldAccess.h"
 
+#include <QScopeGuard>
+
 #include <thread>
 
 namespace {
@@ -88,6 +90,16 @@ void TDevOrvel::Log(const QString& text) {
     m_queue.PostLog(text, true, true);
 }
 
+void TDevOrvel::ReportStatus(const QString& text) {
+    if (m_links.operationPanel)
+        m_queue.PostStatus(text, m_links.operationPanel);
+}
+
+void TDevOrvel::ReportResult(const QString& text) {
+    m_queue.PostLog(text, true, true);
+    ReportStatus(text);
+}
+
 // ---- The exchange -----------------------------------------------------------------------------
 
 TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how) {
@@ -99,7 +111,19 @@ TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how
         m_queue.PostColor(how.statusLabel, QColor());
     const int exchanges = how.separateAttempts ? how.attempts : 1;
     const int attemptsEach = how.separateAttempts ? 1 : how.attempts;
+    // While a silent panel's attempts run, the status bar names the field they are for.
+    const QString field = m_fieldNames.value(how.statusLabel, command);
+    const auto retrying = [this, &field](int attempt, int attempts) {
+        ReportStatus(QStringLiteral("Панель не отвечает: «%1», попытка %2 из %3")
+                         .arg(field)
+                         .arg(attempt)
+                         .arg(attempts));
+    };
+    worker->SetRetryReport(retrying);
+    const auto unhook = qScopeGuard([worker] { worker->SetRetryReport({}); });
     for (int n = 0; n < exchanges && !result.ok && !worker->StopRequested(); ++n) {
+        if (n > 0)
+            retrying(n + 1, exchanges);
         QString raw;
         bool found = false;
         const bool failed = worker->SendCommand(command, raw, how.delayMs, how.log, how.strict,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -26,6 +28,7 @@ using TLiveReadings = std::array<std::optional<int>, 3>;
 // table; the page fills in its own routines (worker thread, all of them).
 struct TPageRoutines {
     QWidget* page = nullptr;
+    QString title; // the page as the page tree names it, for progress and results
     bool inReadAll = true;
     bool inWriteAll = true;
     std::vector<TPageStep> read;

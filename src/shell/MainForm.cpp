@@ -24,12 +24,14 @@
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -53,6 +55,28 @@ namespace {
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
+}
+
+// The captions of the pages' labels, buttons and boxes, by control, for the status bar to name a
+// field the panel does not answer.
+template <class Pages> QHash<const QWidget*, QString> FieldCaptions(const Pages& pages) {
+    QHash<const QWidget*, QString> captions;
+    const auto add = [&captions](const QWidget* control, QString text) {
+        text = text.remove(u'&').trimmed();
+        while (text.endsWith(u':'))
+            text.chop(1);
+        if (!text.isEmpty())
+            captions.insert(control, text);
+    };
+    for (const QWidget* page : pages) {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            add(label, label->text());
+        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            add(button, button->text());
+        for (const QGroupBox* box : page->findChildren<QGroupBox*>())
+            add(box, box->title());
+    }
+    return captions;
 }
 
 } // namespace
@@ -149,6 +173,7 @@ void TForm1::LinkProtocolToWindow() {
     links.splashOk = m_splash->HiddenOk;
     links.masterKey = m_connectDlg->meMasterKey;
     links.versionPanel = StatusPanels[2];
+    links.operationPanel = lbOperation;
     links.pageTree = tv1;
     links.lockedControls = LockedToolButtons();
     for (TPageForm* page : m_pages) {
@@ -430,6 +455,13 @@ void TForm1::BuildStatusBar() {
     auto* inner = new QHBoxLayout(StatusPanels[4]);
     inner->setContentsMargins(2, 1, 2, 1);
     inner->addWidget(RzProgressBar1);
+    lbOperation = new QLabel(statusBar());
+    lbOperation->setObjectName(QStringLiteral("lbOperation"));
+    lbOperation->setFrameShape(QFrame::Panel);
+    lbOperation->setFrameShadow(QFrame::Sunken);
+    // A long result is cut rather than widening the window; the log holds it whole.
+    lbOperation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(lbOperation, 3);
 }
 
 void TForm1::CreatePages() {
@@ -437,6 +469,7 @@ void TForm1::CreatePages() {
     TPageActions actions;
     actions.requestOperation = [this](std::uint8_t code) { RequestOperation(code); };
     actions.rebootAndReconnect = [this] { RebootAndReconnect(); };
+    actions.reportResult = [this](const QString& text) { ReportResult(text); };
     actions.requestAndReconnect = [this](std::uint8_t code) {
         if (!WorkerTakesRequests())
             return;
@@ -472,6 +505,7 @@ void TForm1::RegisterPageRoutines() {
         const TPageRow& row = kPageTable[size_t(position)];
         TPageRoutines routines;
         routines.page = m_pages[size_t(position)];
+        routines.title = QString::fromUtf8(row.treeText);
         routines.inReadAll = row.inReadAll;
         routines.inWriteAll = row.inWriteAll;
         m_pages[size_t(position)]->RegisterRoutines(device, routines);
@@ -479,6 +513,7 @@ void TForm1::RegisterPageRoutines() {
     }
     device.RegisterOperation(
         OpWriteTexts, [&device, catalogue = m_catalogue.get()] { WriteSystemTexts(device, *catalogue); });
+    device.SetFieldNames(FieldCaptions(m_pages));
 }
 
 void TForm1::RebootAndReconnect() {
@@ -826,8 +861,17 @@ void TForm1::mnuUpdateClick() {
     SetFlashLock(true);
     const bool flash = KeepSettingsBeforeFlash(this);
     SetFlashLock(true);
-    if (flash)
-        FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this);
+    const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
+    if (!flash)
+        ReportResult(QStringLiteral("Перепрошивка из файла %1 не начата.").arg(file));
+    else if (FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this))
+        ReportResult(QStringLiteral("Панель перепрошита из файла %1.").arg(file));
+    else
+        ReportResult(
+            QStringLiteral("Перепрошивка из файла %1 не удалась, подробности в отладочных сообщениях.")
+                .arg(file));
+    // The bar showed this flash; a full bar left standing would claim the next one done.
+    RzProgressBar1->setValue(0);
     SetFlashLock(false);
     m_flashingFromFile = false;
     // A worker that ended meanwhile found the disconnect command locked.
@@ -846,6 +890,11 @@ void TForm1::SetFlashLock(bool locked) {
 
 void TForm1::LogLine(const QString& text) {
     Memo1->appendPlainText(TOutArray::Stamp() + text);
+}
+
+void TForm1::ReportResult(const QString& text) {
+    LogLine(text);
+    lbOperation->setText(text);
 }
 
 bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {

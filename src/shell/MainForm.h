@@ -102,6 +102,8 @@ class TForm1 : public QMainWindow {
     QTimer* Timer1 = nullptr;
     std::array<QLabel*, 5> StatusPanels{};
     QProgressBar* RzProgressBar1 = nullptr;
+    // The running operation's progress and how the last one ended.
+    QLabel* lbOperation = nullptr;
 
     QToolButton* tbtnConnect = nullptr;
     QToolButton* tbtnDisconnect = nullptr;
@@ -176,6 +178,8 @@ class TForm1 : public QMainWindow {
     // flash. The window's commands are locked when it returns.
     bool KeepSettingsBeforeFlash(QWidget* parent);
     void LogLine(const QString& text);
+    // How a command that ran on the main thread ended: status bar and log.
+    void ReportResult(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.

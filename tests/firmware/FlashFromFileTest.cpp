@@ -191,6 +191,9 @@ TEST_F(FlashFromFile, ObjcopyImageArrivesByteForByte) {
     const QString hex = ObjcopyHex(image);
     Connect();
     panel->ClearReceived();
+    int fullest = 0;
+    QObject::connect(form->RzProgressBar1, &QProgressBar::valueChanged,
+                     [&](int value) { fullest = std::max(fullest, value); });
     RunCommand(hex);
     EXPECT_EQ(refusal, "");
 
@@ -202,7 +205,11 @@ TEST_F(FlashFromFile, ObjcopyImageArrivesByteForByte) {
     EXPECT_EQ(Insertion().sgHex->model()->rowCount() + 1, 64);
     EXPECT_EQ(BlocksSent(), 16);
     EXPECT_EQ(form->RzProgressBar1->maximum(), 16 + 3 + timings.fileFlashFinalWaitMs / timings.flashStepMs);
-    EXPECT_EQ(form->RzProgressBar1->value(), form->RzProgressBar1->maximum());
+    // Full at the end of the flash, then empty again: a bar left full would claim the next flash done.
+    EXPECT_EQ(fullest, form->RzProgressBar1->maximum());
+    EXPECT_EQ(form->RzProgressBar1->value(), 0);
+    EXPECT_TRUE(form->lbOperation->text().startsWith(QStringLiteral("Панель перепрошита из файла ")))
+        << form->lbOperation->text().toStdString();
     EXPECT_TRUE(ErrorLines().isEmpty()) << ErrorLines().join('\n').toStdString();
     EXPECT_TRUE(form->Memo1->toPlainText().contains(QStringLiteral("-> com: +BL"))); // requests are logged
     // The worker has the port back and the window its commands; the panel is not reconnected.
@@ -316,6 +323,8 @@ TEST_F(FlashFromFile, FailedStageLeavesItsOneLineAndSendsNothingAfterIt) {
         EXPECT_EQ(BlocksSent(), c.blocks);
         EXPECT_EQ(Received("+EE"), c.finishes);
         EXPECT_EQ(Loader().flashCount, 0);
+        EXPECT_TRUE(form->lbOperation->text().contains(QStringLiteral("не удалась")))
+            << form->lbOperation->text().toStdString();
         EXPECT_FALSE(form->Device().IdleSuspended.load());
         EXPECT_TRUE(form->tbtnRead->isEnabled());
     }

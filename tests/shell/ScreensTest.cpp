@@ -1,7 +1,10 @@
 #include "firmware/fUpdateIns.h"
 #include "firmware/fUpdateInsertion.h"
 #include "history/f_history.h"
+#include "link/Modem.h"
+#include "pages/MsgFileU.h"
 #include "pages/f_common.h"
+#include "protocol/OpCodes.h"
 #include "shell/Application.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
@@ -9,6 +12,7 @@
 #include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -237,4 +242,75 @@ TEST_F(Screens, MarksGoWhenTheValuesNoLongerCameFromThePanel) {
         c.act();
         EXPECT_EQ(blue(), QStringList()) << c.what;
     }
+}
+
+// Every operation ends with a word in the status bar and the log; while it runs, the status bar says
+// where it is.
+TEST_F(Screens, EveryOperationEndsWithAWord) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    TformCommon* page = Common();
+    QStringList seen;
+    const auto runUntilIdle = [&](QAbstractButton* button) {
+        seen.clear();
+        button->click();
+        EXPECT_TRUE(WaitUntil([&] {
+            if (seen.isEmpty() || seen.back() != form->lbOperation->text())
+                seen << form->lbOperation->text();
+            return form->Worker()->CurrentOperation() == OpIdle && form->tbtnRead->isEnabled();
+        }));
+        Pump(50); // the last records
+        return form->lbOperation->text();
+    };
+    const auto logged = [&](const QString& text) { return form->Memo1->toPlainText().contains(text); };
+
+    struct Case {
+        const char* what;
+        QAbstractButton* button;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"lamp test", page->btLamptest, "Тест светодиодов панели выполнен."},
+        {"panel start", page->btnStart, "Панель запущена."},
+        {"panel stop", page->btnStop, "Панель остановлена."},
+        {"texts", page->btnWriteText, "Текстовые сообщения записаны в панель (%1)."},
+        {"page read", form->tbtnRead, "Чтение страницы «Общие настройки» завершено."},
+    };
+    for (const Case& c : cases) {
+        QString expected = QString::fromUtf8(c.result);
+        if (expected.contains(u"%1"))
+            expected = expected.arg(kSystemTextKeys.size());
+        EXPECT_EQ(runUntilIdle(c.button), expected) << c.what;
+        EXPECT_TRUE(logged(expected)) << c.what;
+    }
+
+    // A silent field names itself while its attempts run, and the read ends saying it had errors.
+    panel->SetFault("+AC", sim::Fault::Silence);
+    const QString result = runUntilIdle(form->tbtnRead);
+    EXPECT_TRUE(seen.contains("Панель не отвечает: «Время на устройстве», попытка 2 из 3"))
+        << seen.join('\n').toStdString();
+    EXPECT_TRUE(result.startsWith("Чтение страницы «Общие настройки» завершено с ошибками"))
+        << result.toStdString();
+    panel->ClearFaults();
+
+    // A read-all shows its page of how many, and a cancel says where it stopped: here on the second
+    // page, whose first field the panel does not answer.
+    panel->SetFault("+AN", sim::Fault::Silence);
+    seen.clear();
+    form->tbtnReadAll->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (seen.isEmpty() || seen.back() != form->lbOperation->text())
+            seen << form->lbOperation->text();
+        return form->lbOperation->text().startsWith("Панель не отвечает");
+    }));
+    EXPECT_TRUE(seen.contains("Чтение всех параметров: страница 2 из 8, «Системные события»"))
+        << seen.join('\n').toStdString();
+    form->tbtnCalcel->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return form->Worker()->CurrentOperation() == OpIdle && form->tbtnRead->isEnabled(); }));
+    Pump(50);
+    EXPECT_TRUE(form->lbOperation->text().startsWith("Чтение всех параметров прервано на странице «"))
+        << form->lbOperation->text().toStdString();
+    EXPECT_TRUE(form->lbOperation->text().endsWith(": остановлено пользователем."))
+        << form->lbOperation->text().toStdString();
+    EXPECT_TRUE(logged(form->lbOperation->text()));
 }

@@ -56,6 +56,8 @@ struct TPageActions {
     std::function<void()> rebootAndReconnect;
     // Hands the worker an operation after which it stops, and connects anew once it has ended.
     std::function<void(std::uint8_t code)> requestAndReconnect;
+    // How a command of the page that runs on the main thread ended: status bar and log.
+    std::function<void(const QString& text)> reportResult;
 };
 
 class TPageForm;
