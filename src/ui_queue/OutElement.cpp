@@ -131,6 +131,10 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     }
     case kMsgOut: {
         const auto& out = static_cast<const TMsgOut&>(record);
+        if (context.messageBox) {
+            context.messageBox(out.Text);
+            break;
+        }
         QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), out.Text,
                         QMessageBox::Ok, context.dialogParent);
         box.exec();
