@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -333,16 +334,33 @@ void TformHistory::btnCsvClick() {
     TdlgHistoryCsv dialog(this);
     if (dialog.exec() != QDialog::Accepted || dialog.FilePath().isEmpty())
         return;
+    ExportCsv(TCsvRequest{dialog.FilePath(), dialog.Filter()});
+}
+
+void TformHistory::ExportCsv(TCsvRequest request) {
     {
         QMutexLocker lock(&m_csvMutex);
-        m_csvRequest = TCsvRequest{dialog.FilePath(), dialog.Filter()};
+        m_csvRequest = std::move(request);
     }
     RequestOperation(OpExportHistoryCsv);
+}
+
+void TformHistory::ExportText(const QString& path) {
+    {
+        QMutexLocker lock(&m_csvMutex);
+        m_textPath = path;
+    }
+    ResetAndRequest(OpReadHistory);
 }
 
 std::optional<TformHistory::TCsvRequest> TformHistory::TakeCsvRequest() {
     QMutexLocker lock(&m_csvMutex);
     return std::exchange(m_csvRequest, std::nullopt);
+}
+
+std::optional<QString> TformHistory::TakeTextPath() {
+    QMutexLocker lock(&m_csvMutex);
+    return std::exchange(m_textPath, std::nullopt);
 }
 
 void TformHistory::btnHistoryStopClick() {
@@ -695,8 +713,9 @@ TPanelStore OpenPanelStore(TDevOrvel& device, const TformHistory& page) {
 
 void DownloadHistoryToText(TDevOrvel& device, TformHistory& page) {
     device.DisableControls();
-    const QString name = QStringLiteral("История.txt");
-    const QString path = QDir::current().filePath(name);
+    const QString path =
+        page.TakeTextPath().value_or(QDir::current().filePath(QStringLiteral("История.txt")));
+    const QString name = QFileInfo(path).fileName();
     try {
         TPanelStore store = OpenPanelStore(device, page);
         const THistoryDownload download = DownloadWholeLog(device, *store.store, store.panel, page.Progress);

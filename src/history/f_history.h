@@ -132,6 +132,12 @@ class TformHistory : public TPageForm {
         THistoryFilter filter;
     };
     std::optional<TCsvRequest> TakeCsvRequest();
+    // The whole log into a file without the dialogs (the command line): as CSV with a filter, or as
+    // the text the "Start" button writes, into path instead of "История.txt".
+    void ExportCsv(TCsvRequest request);
+    void ExportText(const QString& path);
+    // The text export's file when one was asked for; the worker takes it.
+    std::optional<QString> TakeTextPath();
     const TMsgFile* Catalogue() const { return m_catalogue; }
 
   private:
@@ -147,6 +153,7 @@ class TformHistory : public TPageForm {
     QString m_storePath;
     QMutex m_csvMutex; // the CSV request: set on the main thread, taken on the worker
     std::optional<TCsvRequest> m_csvRequest;
+    std::optional<QString> m_textPath; // guarded by m_csvMutex too
     QTimer* m_progressTimer = nullptr;
     bool m_progressShown = false; // main thread
 };

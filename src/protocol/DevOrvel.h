@@ -181,6 +181,11 @@ class TDevOrvel : public TDevice {
     // A read-all went through every page and the panel confirmed every field. Written by the
     // worker at the end of a read-all, read by the main thread once it has ended.
     std::atomic<bool> LastReadSound{false};
+    // The same of a write-all: every page written and every field confirmed.
+    std::atomic<bool> LastWriteSound{false};
+    // The panel refused the master key at the last connection (or ignores the tool after wrong
+    // ones). Written by the worker while connecting, read once it has stopped.
+    std::atomic<bool> LoginRefused{false};
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};

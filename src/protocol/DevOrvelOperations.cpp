@@ -145,7 +145,9 @@ void TDevOrvel::ConnectSteps() {
     TModem& worker = *m_worker.load();
     const QString key = FieldText(m_links.masterKey);
     QString message;
+    LoginRefused.store(false);
     if (!Authorize(key, message)) {
+        LoginRefused.store(true);
         PostStatusLine(message);
         worker.RequestStop();
         return;

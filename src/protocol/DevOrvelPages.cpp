@@ -217,10 +217,9 @@ void TDevOrvel::Walk(bool write, bool quiet) {
             m_queue.PostMessageBox(result);
         }
     }
-    if (!write)
-        LastReadSound.store(complete && m_failedLabelled == labelledBefore &&
-                            m_failedUnlabelled == unlabelledBefore &&
-                            m_failedRoutines.load() == failuresBefore);
+    const bool sound = complete && m_failedLabelled == labelledBefore &&
+                       m_failedUnlabelled == unlabelledBefore && m_failedRoutines.load() == failuresBefore;
+    (write ? LastWriteSound : LastReadSound).store(sound);
     EnableControls();
     BulkMode.store(false);
 }

@@ -8,6 +8,7 @@
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
+#include "shell/AppFolders.h"
 #include "shell/Backups.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
@@ -24,14 +25,12 @@
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -57,33 +56,17 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
 
-// The captions of the pages' labels, buttons and boxes, by control, for the status bar to name a
-// field the panel does not answer.
-template <class Pages> QHash<const QWidget*, QString> FieldCaptions(const Pages& pages) {
-    QHash<const QWidget*, QString> captions;
-    const auto add = [&captions](const QWidget* control, QString text) {
-        text = text.remove(u'&').trimmed();
-        while (text.endsWith(u':'))
-            text.chop(1);
-        if (!text.isEmpty())
-            captions.insert(control, text);
-    };
-    for (const QWidget* page : pages) {
-        for (const QLabel* label : page->findChildren<QLabel*>())
-            add(label, label->text());
-        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
-            add(button, button->text());
-        for (const QGroupBox* box : page->findChildren<QGroupBox*>())
-            add(box, box->title());
-    }
-    return captions;
-}
-
 } // namespace
 
 TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_options(std::move(options)) {
-    if (m_options.appDir.isEmpty())
-        m_options.appDir = AppDir();
+    if (m_options.appDir.isEmpty()) {
+        const TAppFolders folders = AppFolders();
+        m_options.appDir = folders.settings;
+        if (m_options.dataDir.isEmpty())
+            m_options.dataDir = folders.data;
+    }
+    if (m_options.dataDir.isEmpty())
+        m_options.dataDir = m_options.appDir;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Настройка \"Орвел 11\" v ") + QLatin1String(kProgramVersionText));
 
@@ -137,7 +120,7 @@ void TForm1::CreateComboBoxPatch() {
 
 void TForm1::LoadCatalogue() {
     m_catalogue = std::make_unique<TMsgFile>();
-    const QString messages = m_options.appDir + QStringLiteral("Messages.txt");
+    const QString messages = m_options.dataDir + QStringLiteral("Messages.txt");
     if (!m_catalogue->load(messages)) {
         QTimer::singleShot(0, this, [this, messages, error = m_catalogue->errorString()] {
             QMessageBox::critical(this, windowTitle(),
@@ -153,21 +136,11 @@ void TForm1::ApplyServiceSetting() {
 }
 
 void TForm1::CreateProtocol() {
-    m_queue = std::make_unique<TOutArray>();
-    m_sync = std::make_unique<TSynchronizer>(*m_queue);
-    m_device = std::make_unique<TDevOrvel>(*m_queue, *m_sync, m_options.timings);
+    m_session = std::make_unique<TPanelSession>(m_options.timings);
 }
 
 void TForm1::LinkProtocolToWindow() {
-    // A slider record goes to the page the slider belongs to.
-    m_queue->SetApplyContext({Memo1, this, [](QWidget* slider, int value, const QString& text) {
-                                  for (QWidget* w = slider; w; w = w->parentWidget()) {
-                                      if (auto* page = qobject_cast<TPageForm*>(w)) {
-                                          page->ApplySliderRecord(slider, value, text);
-                                          return;
-                                      }
-                                  }
-                              }});
+    m_session->SetApplyContext(Memo1, this);
     TDevOrvel::TWindowLinks links;
     links.statusLine = m_splash->StatusLine;
     links.splashOk = m_splash->HiddenOk;
@@ -192,10 +165,10 @@ void TForm1::LinkProtocolToWindow() {
             m_waiting = nullptr;
         }
     };
-    m_device->SetLinks(std::move(links));
+    m_session->Device().SetLinks(std::move(links));
 
     TformUpdateIns::TLinks updateLinks;
-    updateLinks.device = m_device.get();
+    updateLinks.device = &m_session->Device();
     updateLinks.versionPanel = StatusPanels[2];
     updateLinks.setWindowCommandsEnabled = [this](bool enabled) { SetCommandsEnabled(enabled); };
     updateLinks.keepSettings = [this](QWidget* parent) { return KeepSettingsBeforeFlash(parent); };
@@ -476,44 +449,14 @@ void TForm1::CreatePages() {
         m_reconnectWhenEnded = true;
         RequestOperation(code);
     };
-    for (TPageId id : kCreationOrder) {
-        const TPageRow& row = RowOf(id);
-        TPageForm* page = row.create(m_pageArea);
-        page->setObjectName(QLatin1String(row.section));
-        page->SetActions(actions);
-        layout->addWidget(page, 0, 0);
-        m_pages[size_t(TreePosition(id))] = page;
-        EnterRadioGroupsAtSelection(page);
-    }
-    TPageLinks links;
-    links.page = [this](QStringView name) -> TPageForm* {
-        for (TPageForm* page : m_pages) {
-            if (page->PageName().compare(name, Qt::CaseInsensitive) == 0)
-                return page;
-        }
-        return nullptr;
-    };
-    links.catalogue = m_catalogue.get();
-    links.appDir = m_options.appDir;
+    m_session->CreatePages(m_pageArea, actions, *m_catalogue, m_options.appDir);
+    m_pages = m_session->Pages();
     for (TPageForm* page : m_pages)
-        page->LinkPages(links);
+        layout->addWidget(page, 0, 0);
 }
 
 void TForm1::RegisterPageRoutines() {
-    TDevOrvel& device = *m_device;
-    for (int position = 0; position < kPageCount; ++position) {
-        const TPageRow& row = kPageTable[size_t(position)];
-        TPageRoutines routines;
-        routines.page = m_pages[size_t(position)];
-        routines.title = QString::fromUtf8(row.treeText);
-        routines.inReadAll = row.inReadAll;
-        routines.inWriteAll = row.inWriteAll;
-        m_pages[size_t(position)]->RegisterRoutines(device, routines);
-        device.RegisterPage(std::move(routines));
-    }
-    device.RegisterOperation(
-        OpWriteTexts, [&device, catalogue = m_catalogue.get()] { WriteSystemTexts(device, *catalogue); });
-    device.SetFieldNames(FieldCaptions(m_pages));
+    m_session->RegisterRoutines(*m_catalogue);
 }
 
 void TForm1::RebootAndReconnect() {
@@ -522,7 +465,7 @@ void TForm1::RebootAndReconnect() {
     // A running operation is cancelled and hands over to the reboot when it ends: the worker only
     // sets idle over the code it ran.
     m_reconnectWhenEnded = true;
-    m_device->Aborted.store(true);
+    m_session->Device().Aborted.store(true);
     RequestOperation(OpReboot);
 }
 
@@ -539,14 +482,12 @@ void TForm1::ReconnectAfterReboot() {
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    if (m_queue->PeekKind() != 0)
-        m_queue->DrainQueue();
-    m_sync->ServePending();
+    m_session->Serve();
     // After a reboot the worker ends by itself; the new connection starts outside the tick, whose
     // timer must run while the connect dialogs are open.
-    if (m_reconnectWhenEnded && (!m_worker || m_worker->isFinished()))
+    if (m_reconnectWhenEnded && (!Worker() || Worker()->isFinished()))
         QTimer::singleShot(0, this, &TForm1::ReconnectAfterReboot);
-    else if (m_worker && m_worker->isFinished() && !m_flashingFromFile && !m_splash->isVisible())
+    else if (Worker() && Worker()->isFinished() && !m_flashingFromFile && !m_splash->isVisible())
         // A worker that ended by itself may have found the disconnect command locked by an
         // operation it never ran: the window disconnects anyway.
         QTimer::singleShot(0, this, &TForm1::tbtnDisconnectClick);
@@ -569,19 +510,11 @@ void TForm1::ShowPage(TPageForm* page) {
     }
     page->show();
     m_shownPage = page;
-    m_device->CurrentPage.store(page);
+    m_session->Device().CurrentPage.store(page);
 }
 
 void TForm1::EndWorkerKeepingPages(bool closing) {
-    const std::uint8_t leftover = StopWorker();
-    // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
-    // anything below, and before the pages are saved at exit.
-    m_queue->DrainQueue(closing);
-    if (leftover == OpReadPage || leftover == OpReadAll || leftover == OpReadForBackup) {
-        // The pages were cleared for a read that never ran.
-        for (TPageForm* page : m_pages)
-            page->PutBackReadFields();
-    }
+    m_session->EndWorkerKeepingPages(closing);
 }
 
 // ---- Connection -------------------------------------------------------------------------------
@@ -608,16 +541,7 @@ void TForm1::FormActivate() {
 }
 
 std::uint8_t TForm1::StopWorker() {
-    if (!m_worker)
-        return OpIdle;
-    m_worker->RequestStop();
-    m_worker->Resume(); // parked by the update dialog: it ends only once resumed
-    m_sync->WaitForThread(*m_worker);
-    // An operation handed over and never run leaves its code behind.
-    const std::uint8_t leftover = m_worker->CurrentOperation();
-    m_device->SetWorker(nullptr);
-    m_worker.reset();
-    return leftover;
+    return m_session->StopWorker();
 }
 
 void TForm1::mnuConnectClick() {
@@ -634,15 +558,11 @@ void TForm1::mnuConnectClick() {
     StopWorker();
     const QString port = m_connectDlg->PortName();
     m_reconnectWhenEnded = false;
-    m_worker = std::make_unique<TModem>(
-        port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
-        TModemLinks{m_splash->StatusLine, tbtnDisconnect}, OpReboot);
     StatusPanels[0]->setText(port);
     StatusPanels[1]->clear();
     m_splash->StatusLine->clear();
-    m_device->SetWorker(m_worker.get());
-    m_worker->start();
-    if (m_splash->exec() == QDialog::Accepted && m_worker && !m_worker->StopRequested()) {
+    m_session->StartWorker(port, TModemLinks{m_splash->StatusLine, tbtnDisconnect});
+    if (m_splash->exec() == QDialog::Accepted && Worker() && !Worker()->StopRequested()) {
         SetConnectedCommands(true);
         // The update dialog may have been offered while the connection dialog was closing.
         if (m_updateDlg->isVisible())
@@ -670,7 +590,7 @@ void TForm1::tbtnDisconnectClick() {
     if (m_inDisconnect || m_flashingFromFile)
         return;
     m_inDisconnect = true;
-    m_device->HistoryPosition.store(-1);
+    m_session->Device().HistoryPosition.store(-1);
     EndWorkerKeepingPages(false);
     // Whatever was locked for an operation that ended with the worker is free again.
     SetCommandsEnabled(true);
@@ -682,7 +602,7 @@ bool TForm1::WorkerTakesRequests() const {
     // A worker told to stop (a lost link) ends without running anything more; the window hears of
     // it a moment later through the disconnect click.
     // Nor one while a flash from a file holds the line.
-    return m_worker && !m_worker->StopRequested() && !m_flashingFromFile;
+    return m_session->WorkerTakesRequests() && !m_flashingFromFile;
 }
 
 void TForm1::RequestOperation(std::uint8_t code) {
@@ -690,11 +610,9 @@ void TForm1::RequestOperation(std::uint8_t code) {
         return;
     // Locked at once, not only when the worker's records arrive: a second command clicked meanwhile
     // would overwrite this one. The worker unlocks when the operation ends.
-    if (code != OpReboot) {
+    if (code != OpReboot)
         SetCommandsEnabled(false);
-        m_device->CancelRequested.store(false); // a cancel counts from here on
-    }
-    m_worker->SetOperation(code);
+    m_session->HandOver(code);
 }
 
 // ---- Page commands ----------------------------------------------------------------------------
@@ -725,10 +643,7 @@ void TForm1::tbtnReadAllClick() {
 }
 
 void TForm1::PrepareReadAll() {
-    for (TPageForm* page : m_pages) {
-        page->RememberValuesBeforeRead();
-        page->PrepareForReadAll();
-    }
+    m_session->PrepareReadAll();
 }
 
 void TForm1::tbtnWriteAllClick() {
@@ -740,8 +655,8 @@ void TForm1::tbtnWriteAllClick() {
 }
 
 void TForm1::tbtnCalcelClick() {
-    m_device->CancelRequested.store(true);
-    m_device->Aborted.store(true);
+    m_session->Device().CancelRequested.store(true);
+    m_session->Device().Aborted.store(true);
 }
 
 void TForm1::N1Click() {
@@ -765,7 +680,7 @@ void TForm1::N2Click() {
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {
-    const TDevOrvel::TWindowLinks& links = m_device->Links();
+    const TDevOrvel::TWindowLinks& links = m_session->Device().Links();
     tv1->setEnabled(enabled);
     for (QWidget* control : links.lockedControls)
         control->setEnabled(enabled);
@@ -813,10 +728,7 @@ TSettingsTargets TForm1::SettingsTargets() {
     targets.masterKey = m_connectDlg->meMasterKey;
     targets.debugMemo = mnuMemo;
     targets.debugLog = mnuLog;
-    for (TPageId id : kSaveOrder)
-        targets.saveOrder.push_back(Page(id));
-    for (TPageId id : kLoadOrder)
-        targets.loadOrder.push_back(Page(id));
+    m_session->AddPageTargets(targets);
     return targets;
 }
 
@@ -864,7 +776,7 @@ void TForm1::mnuUpdateClick() {
     const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
     if (!flash)
         ReportResult(QStringLiteral("Перепрошивка из файла %1 не начата.").arg(file));
-    else if (FlashFromFile(*m_device, m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this))
+    else if (FlashFromFile(m_session->Device(), m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this))
         ReportResult(QStringLiteral("Панель перепрошита из файла %1.").arg(file));
     else
         ReportResult(
@@ -875,7 +787,7 @@ void TForm1::mnuUpdateClick() {
     SetFlashLock(false);
     m_flashingFromFile = false;
     // A worker that ended meanwhile found the disconnect command locked.
-    if (m_worker && m_worker->StopRequested())
+    if (Worker() && Worker()->StopRequested())
         tbtnDisconnectClick();
 }
 
@@ -902,21 +814,11 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
     m_keepingSettings = true;
     const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
     LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии перед перепрошивкой"));
-    PrepareReadAll();
-    m_device->LastReadSound.store(false);
-    m_device->CancelRequested.store(false); // a cancel counts from here on
-    if (m_worker)
-        m_worker->SetOperation(OpReadForBackup);
-    const auto running = [this] {
-        return m_worker && !m_worker->StopRequested() && m_worker->CurrentOperation() != OpIdle;
-    };
-    while (running())
-        ServeEventsFor(-1, 20);
-    m_queue->DrainQueue();
+    const bool sound = m_session->ReadAllForBackup();
     SetCommandsEnabled(false); // the read unlocked them as it ended
-    const bool connected = m_worker && !m_worker->StopRequested();
+    const bool connected = m_session->WorkerTakesRequests();
     QString problem;
-    if (connected && m_device->LastReadSound.load()) {
+    if (sound) {
         const auto* common = PageAs<TformCommon>(TPageId::Common);
         const TBackup backup =
             SaveSettingsBackup(BackupFolder(m_options.appDir), common ? common->etO->text() : QString(),

@@ -2,6 +2,7 @@
 
 #include "protocol/Timings.h"
 #include "shell/PageTable.h"
+#include "shell/PanelSession.h"
 
 #include <QMainWindow>
 
@@ -42,7 +43,8 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
     struct TOptions {
-        QString appDir; // folder of current.ini, windows.ini and Messages.txt
+        QString appDir;  // folder of current.ini, windows.ini, backups/ and the history store
+        QString dataDir; // folder of Messages.txt; appDir when empty
         bool connectOnFirstShow = true;
         TTimings timings;      // the panel's own; tests shorten them
         QString firmwareImage; // the carried firmware image; the program's resource when empty
@@ -74,7 +76,7 @@ class TForm1 : public QMainWindow {
     // The window's own lock of its commands (the update dialog uses it; the worker posts records).
     void SetCommandsEnabled(bool enabled);
     // Whether a worker exists (connected or connecting).
-    bool Connected() const { return m_worker != nullptr; }
+    bool Connected() const { return Worker() != nullptr; }
     // Hands the worker an operation code; nothing without a worker that still takes requests.
     void RequestOperation(std::uint8_t code);
     bool WorkerTakesRequests() const;
@@ -86,10 +88,10 @@ class TForm1 : public QMainWindow {
     void RebootAndReconnect();
 
     // Parts other modules and the tests reach.
-    TOutArray& Queue() { return *m_queue; }
-    TDevOrvel& Device() { return *m_device; }
-    TModem* Worker() const { return m_worker.get(); }
-    TSynchronizer& Sync() { return *m_sync; }
+    TOutArray& Queue() { return m_session->Queue(); }
+    TDevOrvel& Device() { return m_session->Device(); }
+    TModem* Worker() const { return m_session->Worker(); }
+    TSynchronizer& Sync() { return m_session->Sync(); }
     TdlgConnect& ConnectDialog() { return *m_connectDlg; }
     TdlgSplash& SplashDialog() { return *m_splash; }
     TformUpdateIns& UpdateDialog() { return *m_updateDlg; }
@@ -194,17 +196,14 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TIniFile> m_currentIni;
     std::unique_ptr<TMsgFile> m_catalogue;
     std::unique_ptr<TComboBoxPatch> m_comboPatch; // hints for long list items, all combo boxes
-    std::unique_ptr<TOutArray> m_queue;
-    std::unique_ptr<TSynchronizer> m_sync;
-    std::unique_ptr<TDevOrvel> m_device;
-    std::unique_ptr<TModem> m_worker;
+    std::unique_ptr<TPanelSession> m_session;     // the queue, the protocol, the pages and the worker
     TdlgSplash* m_splash = nullptr;
     TdlgConnect* m_connectDlg = nullptr;
     TformUpdateIns* m_updateDlg = nullptr;
     TformUpdateInsertion* m_updateInsertion = nullptr;
     TfWaiting* m_waiting = nullptr;
     QWidget* m_pageArea = nullptr;
-    std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; children of the page area
+    std::array<TPageForm*, kPageCount> m_pages{}; // the session's, in tree order; children of the page area
     TPageForm* m_shownPage = nullptr;
     bool m_activated = false;
     bool m_shutDown = false;

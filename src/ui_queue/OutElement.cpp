@@ -130,6 +130,10 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     }
     case kMsgOut: {
         const auto& out = static_cast<const TMsgOut&>(record);
+        if (context.messageBox) {
+            context.messageBox(out.Text);
+            break;
+        }
         // Titled like the window it belongs to.
         const QString title =
             context.dialogParent ? context.dialogParent->window()->windowTitle() : QString();

@@ -89,6 +89,8 @@ struct TApplyContext {
     QWidget* dialogParent = nullptr; // owner of message boxes
     // The ADC page's slider rules; absent until that page exists.
     std::function<void(QWidget* slider, int value, const QString& text)> sliderRule;
+    // Where message boxes go instead of a box, when set (the command line has no window).
+    std::function<void(const QString& text)> messageBox;
 };
 
 // Applies one record to its target on the main thread. Texts that do not suit their target are

@@ -1,0 +1,186 @@
+#include "cli/CommandLine.h"
+
+#include "protocol/MasterKey.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+struct TOptionRow {
+    const char* names; // comma-separated, the long one last
+    const char* value; // value name; none for a switch
+    const char* description;
+};
+
+// clang-format off
+constexpr TOptionRow kOptions[] = {
+    {"r,read-all",      "file",   "Read every settings page from the panel into a settings file."},
+    {"w,write-all",     "file",   "Write a settings file into the panel: the panel's settings are read and kept "
+                                  "as a backup first, then the file is loaded and every page written."},
+    {"e,export-log",    "file",   "Export the panel's event log into a file (see --format)."},
+    {"f,flash",         "hex",    "Flash the panel's firmware from an Intel HEX file (needs --confirm-flash); "
+                                  "the panel's settings are kept as a backup first."},
+    {"p,port",          "port",   "The panel's serial port, such as /dev/ttyUSB0. Needed by every command."},
+    {"k,key",           "digits", "The panel's master key, 1 to 4 digits (default: the factory key 6183)."},
+    {"format",          "format", "Event log format: text (as \"История.txt\") or csv (UTF-8, \";\"); "
+                                  "by default csv for a file ending in .csv, text otherwise."},
+    {"backups",         "folder", "Folder of the backups made before --write-all and --flash (default: "
+                                  "backups/ beside the program's current.ini)."},
+    {"confirm-flash",   nullptr,  "Confirms --flash: the panel is without working firmware while it runs."},
+    {"h,help",          nullptr,  "Show this help and exit."},
+    {"v,version",       nullptr,  "Show the program's version and exit."},
+};
+// clang-format on
+
+constexpr const char* kCommands[] = {"read-all", "write-all", "export-log", "flash"};
+
+QStringList NamesOf(const TOptionRow& row) {
+    return QString::fromUtf8(row.names).split(u',');
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
+    TCommandLine result;
+    if (arguments.size() <= 1)
+        return result; // the window
+    QCommandLineParser parser;
+    for (const TOptionRow& row : kOptions) {
+        QCommandLineOption option(NamesOf(row), QString::fromUtf8(row.description));
+        if (row.value)
+            option.setValueName(QString::fromUtf8(row.value));
+        parser.addOption(option);
+    }
+    const auto usage = [&result](const QString& error) {
+        result.action = TCommandLine::Usage;
+        result.error = error;
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst());
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.action = TCommandLine::Help;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.action = TCommandLine::Version;
+        return result;
+    }
+    QStringList given;
+    for (const char* command : kCommands) {
+        if (parser.isSet(QLatin1String(command)))
+            given << QLatin1String(command);
+    }
+    if (given.isEmpty())
+        return usage(
+            QStringLiteral("No command: give one of --read-all, --write-all, --export-log, --flash"));
+    if (given.size() > 1)
+        return usage(QStringLiteral("One command at a time, not --") + given.join(QStringLiteral(" and --")));
+    for (const QString& name : {given.constFirst(), QStringLiteral("port"), QStringLiteral("key"),
+                                QStringLiteral("format"), QStringLiteral("backups")}) {
+        if (parser.values(name).size() > 1)
+            return usage(QStringLiteral("--%1 is given more than once").arg(name));
+    }
+    TBatchOptions& batch = result.batch;
+    const QString command = given.constFirst();
+    batch.command = command == QLatin1String("read-all")     ? TBatchCommand::ReadAll
+                    : command == QLatin1String("write-all")  ? TBatchCommand::WriteAll
+                    : command == QLatin1String("export-log") ? TBatchCommand::ExportLog
+                                                             : TBatchCommand::Flash;
+    batch.file = parser.value(command);
+    if (batch.file.isEmpty())
+        return usage(QStringLiteral("--%1 needs a file name").arg(command));
+    batch.port = parser.value(QStringLiteral("port"));
+    if (batch.port.isEmpty())
+        return usage(QStringLiteral("--port is needed: the panel's serial port"));
+    batch.masterKey = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))
+                                                          : QLatin1String(kFactoryMasterKey);
+    static const QRegularExpression keyDigits(QStringLiteral("^[0-9]{1,%1}$").arg(kMasterKeyDigits));
+    if (!keyDigits.match(batch.masterKey).hasMatch())
+        return usage(QStringLiteral("--key takes 1 to %1 digits, not \"%2\"")
+                         .arg(kMasterKeyDigits)
+                         .arg(batch.masterKey));
+    if (parser.isSet(QStringLiteral("format"))) {
+        if (batch.command != TBatchCommand::ExportLog)
+            return usage(QStringLiteral("--format belongs to --export-log"));
+        const QString format = parser.value(QStringLiteral("format")).toLower();
+        if (format == QLatin1String("csv"))
+            batch.format = TLogFormat::Csv;
+        else if (format == QLatin1String("text"))
+            batch.format = TLogFormat::Text;
+        else
+            return usage(QStringLiteral("--format is text or csv, not \"%1\"").arg(format));
+    } else {
+        batch.format = batch.file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? TLogFormat::Csv
+                                                                                       : TLogFormat::Text;
+    }
+    if (parser.isSet(QStringLiteral("backups"))) {
+        if (batch.command != TBatchCommand::WriteAll && batch.command != TBatchCommand::Flash)
+            return usage(QStringLiteral("--backups belongs to --write-all and --flash"));
+        batch.backups = parser.value(QStringLiteral("backups"));
+    }
+    const bool confirmed = parser.isSet(QStringLiteral("confirm-flash"));
+    if (batch.command == TBatchCommand::Flash && !confirmed)
+        return usage(QStringLiteral("--flash needs --confirm-flash: the panel is without working firmware "
+                                    "while it is flashed"));
+    if (batch.command != TBatchCommand::Flash && confirmed)
+        return usage(QStringLiteral("--confirm-flash belongs to --flash"));
+    result.action = TCommandLine::Batch;
+    return result;
+}
+
+QString CommandLineHelp() {
+    QString help = QStringLiteral(
+        "Usage: orvel11-config [command file --port port [options]]\n"
+        "\n"
+        "Without arguments the program opens its window. With a command it works on the panel\n"
+        "without a window: progress and the log's lines go to standard error, and the exit status\n"
+        "tells how it went.\n"
+        "\n"
+        "Commands (one at a time) and options:\n");
+    for (const TOptionRow& row : kOptions) {
+        QStringList names;
+        for (const QString& name : NamesOf(row))
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+        if (row.value)
+            left += QStringLiteral(" <%1>").arg(QString::fromUtf8(row.value));
+        help += left.leftJustified(28) + QStringLiteral(" ");
+        if (left.size() > 28)
+            help += QStringLiteral("\n") + QString(29, u' ');
+        // Descriptions wrapped at 100 columns.
+        int column = 29;
+        const QStringList words = QString::fromUtf8(row.description).split(u' ');
+        for (int i = 0; i < words.size(); ++i) {
+            if (i > 0 && column + 1 + words[i].size() > 100) {
+                help += QStringLiteral("\n") + QString(29, u' ');
+                column = 29;
+            } else if (i > 0) {
+                help += u' ';
+                ++column;
+            }
+            help += words[i];
+            column += int(words[i].size());
+        }
+        help += u'\n';
+    }
+    help += QStringLiteral(
+        "\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  2  bad usage: the command line is wrong\n"
+        "  3  no connection: the port did not open, the panel did not answer, or the link was lost\n"
+        "  4  wrong master key: the panel refused the key (or ignores the tool after wrong ones)\n"
+        "  5  panel refused: the panel refused or left unconfirmed part of the work\n"
+        "  6  file error: a file could not be read, written or understood\n"
+        "\n"
+        "Examples:\n"
+        "  orvel11-config --read-all panel.ini --port /dev/ttyUSB0\n"
+        "  orvel11-config --write-all panel.ini --port /dev/ttyUSB0 --key 1234\n"
+        "  orvel11-config --export-log log.csv --port /dev/ttyUSB0\n"
+        "  orvel11-config --flash orvel11.hex --confirm-flash --port /dev/ttyUSB0\n");
+    return help;
+}

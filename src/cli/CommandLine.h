@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's command line: without arguments it opens the window; with a command it works on a
+// panel without one and ends with one of these statuses.
+enum TExitCode : int {
+    ExitSuccess = 0,
+    ExitUsage = 2,        // the command line itself is wrong
+    ExitNoConnection = 3, // the port did not open, the panel did not answer, or the link was lost
+    ExitWrongKey = 4,     // the panel refused the master key (or ignores the tool after wrong ones)
+    ExitRefused = 5,      // the panel refused or left unconfirmed part of the work
+    ExitFileError = 6,    // a file could not be read, written or understood
+};
+
+enum class TBatchCommand { ReadAll, WriteAll, ExportLog, Flash };
+enum class TLogFormat { Text, Csv };
+
+struct TBatchOptions {
+    TBatchCommand command = TBatchCommand::ReadAll;
+    QString file; // the settings file, the export file or the HEX file
+    QString port;
+    QString masterKey;
+    TLogFormat format = TLogFormat::Text;
+    QString backups; // folder of the backups made before a write or a flash; the usual one when empty
+};
+
+struct TCommandLine {
+    enum Action { Window, Help, Version, Batch, Usage };
+    Action action = Window;
+    TBatchOptions batch; // for Batch
+    QString error;       // for Usage
+};
+
+// Reads the arguments (the program's name first); needs no application object.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+// What --help prints.
+QString CommandLineHelp();

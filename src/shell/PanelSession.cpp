@@ -1,0 +1,191 @@
+#include "shell/PanelSession.h"
+
+#include "firmware/UpdateFromFile.h"
+#include "pages/MsgFileU.h"
+#include "pages/framework/fIn.h"
+#include "protocol/DevOrvel.h"
+#include "shell/SettingsFile.h"
+#include "ui_queue/OutArray.h"
+#include "ui_queue/Synchronize.h"
+#include "widgets/Keyboard.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+
+namespace {
+
+// The captions of the pages' labels, buttons and boxes, by control, for the status bar to name a
+// field the panel does not answer.
+template <class Pages> QHash<const QWidget*, QString> FieldCaptions(const Pages& pages) {
+    QHash<const QWidget*, QString> captions;
+    const auto add = [&captions](const QWidget* control, QString text) {
+        text = text.remove(u'&').trimmed();
+        while (text.endsWith(u':'))
+            text.chop(1);
+        if (!text.isEmpty())
+            captions.insert(control, text);
+    };
+    for (const QWidget* page : pages) {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            add(label, label->text());
+        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            add(button, button->text());
+        for (const QGroupBox* box : page->findChildren<QGroupBox*>())
+            add(box, box->title());
+    }
+    return captions;
+}
+
+} // namespace
+
+TPanelSession::TPanelSession(const TTimings& timings)
+    : m_queue(std::make_unique<TOutArray>()), m_sync(std::make_unique<TSynchronizer>(*m_queue)),
+      m_device(std::make_unique<TDevOrvel>(*m_queue, *m_sync, timings)) {}
+
+TPanelSession::~TPanelSession() {
+    StopWorker();
+}
+
+void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, const TMsgFile& catalogue,
+                                const QString& appDir) {
+    for (TPageId id : kCreationOrder) {
+        const TPageRow& row = RowOf(id);
+        TPageForm* page = row.create(parent);
+        page->setObjectName(QLatin1String(row.section));
+        page->SetActions(actions);
+        m_pages[size_t(TreePosition(id))] = page;
+        EnterRadioGroupsAtSelection(page);
+    }
+    TPageLinks links;
+    links.page = [this](QStringView name) -> TPageForm* {
+        for (TPageForm* page : m_pages) {
+            if (page->PageName().compare(name, Qt::CaseInsensitive) == 0)
+                return page;
+        }
+        return nullptr;
+    };
+    links.catalogue = &catalogue;
+    links.appDir = appDir;
+    for (TPageForm* page : m_pages)
+        page->LinkPages(links);
+}
+
+void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
+    TDevOrvel& device = *m_device;
+    for (int position = 0; position < kPageCount; ++position) {
+        const TPageRow& row = kPageTable[size_t(position)];
+        TPageRoutines routines;
+        routines.page = m_pages[size_t(position)];
+        routines.title = QString::fromUtf8(row.treeText);
+        routines.inReadAll = row.inReadAll;
+        routines.inWriteAll = row.inWriteAll;
+        m_pages[size_t(position)]->RegisterRoutines(device, routines);
+        device.RegisterPage(std::move(routines));
+    }
+    device.RegisterOperation(OpWriteTexts, [&device, &catalogue] { WriteSystemTexts(device, catalogue); });
+    device.SetFieldNames(FieldCaptions(m_pages));
+}
+
+void TPanelSession::AddPageTargets(TSettingsTargets& targets) const {
+    for (TPageId id : kSaveOrder)
+        targets.saveOrder.push_back(Page(id));
+    for (TPageId id : kLoadOrder)
+        targets.loadOrder.push_back(Page(id));
+}
+
+void TPanelSession::StartWorker(const QString& port, TModemLinks links) {
+    StopWorker();
+    m_worker = std::make_unique<TModem>(
+        port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
+        links, OpReboot);
+    m_device->SetWorker(m_worker.get());
+    m_worker->start();
+}
+
+std::uint8_t TPanelSession::StopWorker() {
+    if (!m_worker)
+        return OpIdle;
+    m_worker->RequestStop();
+    m_worker->Resume(); // parked by the update dialog: it ends only once resumed
+    m_sync->WaitForThread(*m_worker);
+    // An operation handed over and never run leaves its code behind.
+    const std::uint8_t leftover = m_worker->CurrentOperation();
+    m_device->SetWorker(nullptr);
+    m_worker.reset();
+    return leftover;
+}
+
+void TPanelSession::EndWorkerKeepingPages(bool dropBoxes) {
+    const std::uint8_t leftover = StopWorker();
+    // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
+    // anything below, and before the pages are saved at exit.
+    m_queue->DrainQueue(dropBoxes);
+    if (leftover == OpReadPage || leftover == OpReadAll || leftover == OpReadForBackup) {
+        // The pages were cleared for a read that never ran.
+        for (TPageForm* page : m_pages)
+            page->PutBackReadFields();
+    }
+}
+
+bool TPanelSession::WorkerTakesRequests() const {
+    return m_worker && !m_worker->StopRequested();
+}
+
+void TPanelSession::HandOver(std::uint8_t code) {
+    if (!m_worker)
+        return;
+    if (code != OpReboot)
+        m_device->CancelRequested.store(false);
+    m_worker->SetOperation(code);
+}
+
+void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
+                                    std::function<void(const QString&)> messageBox) {
+    TApplyContext context;
+    context.memo = memo;
+    context.dialogParent = dialogParent;
+    context.sliderRule = [](QWidget* slider, int value, const QString& text) {
+        for (QWidget* w = slider; w; w = w->parentWidget()) {
+            if (auto* page = qobject_cast<TPageForm*>(w)) {
+                page->ApplySliderRecord(slider, value, text);
+                return;
+            }
+        }
+    };
+    context.messageBox = std::move(messageBox);
+    m_queue->SetApplyContext(std::move(context));
+}
+
+void TPanelSession::Serve() {
+    if (m_queue->PeekKind() != 0)
+        m_queue->DrainQueue();
+    m_sync->ServePending();
+}
+
+void TPanelSession::WaitUntilIdle() {
+    while (m_worker && !m_worker->StopRequested() && m_worker->CurrentOperation() != OpIdle)
+        ServeEventsFor(-1, 20);
+    m_queue->DrainQueue();
+}
+
+bool TPanelSession::ReadAllForBackup() {
+    PrepareReadAll();
+    m_device->LastReadSound.store(false);
+    HandOver(OpReadForBackup);
+    WaitUntilIdle();
+    return WorkerTakesRequests() && m_device->LastReadSound.load();
+}
+
+void TPanelSession::PrepareReadAll() {
+    for (TPageForm* page : m_pages) {
+        page->RememberValuesBeforeRead();
+        page->PrepareForReadAll();
+    }
+}
+
+void TPanelSession::PrepareWriteAll() {
+    for (TPageForm* page : m_pages)
+        page->PrepareForWriteAll();
+}

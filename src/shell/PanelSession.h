@@ -1,0 +1,90 @@
+#pragma once
+
+#include "link/Modem.h"
+#include "protocol/Timings.h"
+#include "shell/PageTable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QPlainTextEdit;
+class QWidget;
+class TDevOrvel;
+class TMsgFile;
+class TOutArray;
+class TPageForm;
+class TSynchronizer;
+struct TApplyContext;
+struct TPageActions;
+struct TSettingsTargets;
+
+// What the window and the command line both drive: the update queue, the protocol object, the
+// pages with their routines and, while connected, the worker. Main thread only.
+class TPanelSession {
+  public:
+    explicit TPanelSession(const TTimings& timings);
+    ~TPanelSession();
+    TPanelSession(const TPanelSession&) = delete;
+    TPanelSession& operator=(const TPanelSession&) = delete;
+
+    TOutArray& Queue() { return *m_queue; }
+    TSynchronizer& Sync() { return *m_sync; }
+    TDevOrvel& Device() { return *m_device; }
+    TModem* Worker() const { return m_worker.get(); }
+
+    // Makes every page as a child of parent (creation order, named by its section, given actions),
+    // then lets each find the others, the catalogue and the folder of current.ini. The catalogue is
+    // loaded before and outlives the session.
+    void CreatePages(QWidget* parent, const TPageActions& actions, const TMsgFile& catalogue,
+                     const QString& appDir);
+    // The pages' panel routines and the operations living with them, after the device's links are set.
+    void RegisterRoutines(const TMsgFile& catalogue);
+    // The pages in the order of the page tree.
+    const std::array<TPageForm*, kPageCount>& Pages() const { return m_pages; }
+    TPageForm* Page(TPageId id) const { return m_pages[size_t(TreePosition(id))]; }
+    // The pages in the order they write their sections of a settings file and read them back.
+    void AddPageTargets(TSettingsTargets& targets) const;
+
+    // A new worker on port (any earlier one ended first) that opens it and logs in.
+    void StartWorker(const QString& port, TModemLinks links);
+    // Ends the worker, serving its synchronous calls meanwhile; returns the operation it was handed
+    // and never ran (OpIdle for none).
+    std::uint8_t StopWorker();
+    // Ends the worker and applies what it posted last; pages cleared for a read it never ran get
+    // their values back. dropBoxes: message boxes it posted are dropped.
+    void EndWorkerKeepingPages(bool dropBoxes);
+    // A worker that still takes requests: one told to stop (a lost link) ends without running more.
+    bool WorkerTakesRequests() const;
+    // Hands the worker an operation; a cancel counts from here on (but a reboot keeps it).
+    void HandOver(std::uint8_t code);
+
+    // The update queue applies its records with: log lines into memo, message boxes over
+    // dialogParent (or to messageBox when given), slider records to the page of their slider.
+    void SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
+                         std::function<void(const QString&)> messageBox = {});
+
+    // Applies what the worker posted and serves its synchronous calls: whoever drives the session
+    // calls it from a timer of the main thread.
+    void Serve();
+    // Serves the main thread's events until the worker is idle again or has stopped, then applies
+    // what it posted. The session's driver keeps serving it meanwhile (its timer).
+    void WaitUntilIdle();
+    // Reads every page for a backup (a read-all without its closing message) and waits for it; true
+    // when the worker is still there and the panel confirmed every field.
+    bool ReadAllForBackup();
+
+    // The pages made ready for a read of them all, and for a write of them all.
+    void PrepareReadAll();
+    void PrepareWriteAll();
+
+  private:
+    std::unique_ptr<TOutArray> m_queue;
+    std::unique_ptr<TSynchronizer> m_sync;
+    std::unique_ptr<TDevOrvel> m_device;
+    std::unique_ptr<TModem> m_worker;
+    std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
+};

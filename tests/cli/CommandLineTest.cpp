@@ -1,0 +1,128 @@
+#include "cli/CommandLine.h"
+#include "support/QtPrint.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TCommandLine Parse(std::initializer_list<const char*> arguments) {
+    QStringList list{QStringLiteral("orvel11-config")};
+    for (const char* argument : arguments)
+        list << QString::fromUtf8(argument);
+    return ParseCommandLine(list);
+}
+
+struct TRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program itself, as a user runs it from a shell.
+TRun RunProgram(const QStringList& arguments) {
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // a command needs no display of its own
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVEL_CONFIG_BIN), arguments);
+    TRun run;
+    if (!process.waitForFinished(20000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+TEST(CommandLine, CommandsAndTheirOptions) {
+    EXPECT_EQ(Parse({}).action, TCommandLine::Window);
+    EXPECT_EQ(Parse({"--help"}).action, TCommandLine::Help);
+    EXPECT_EQ(Parse({"-v"}).action, TCommandLine::Version);
+
+    TCommandLine read = Parse({"-r", "a.ini", "-p", "/dev/ttyUSB0"});
+    ASSERT_EQ(read.action, TCommandLine::Batch) << read.error.toStdString();
+    EXPECT_EQ(read.batch.command, TBatchCommand::ReadAll);
+    EXPECT_EQ(read.batch.file, "a.ini");
+    EXPECT_EQ(read.batch.port, "/dev/ttyUSB0");
+    EXPECT_EQ(read.batch.masterKey, "6183"); // the factory key by default
+
+    TCommandLine write = Parse({"--write-all=b.ini", "--port", "COM1", "--key", "12", "--backups", "kept"});
+    ASSERT_EQ(write.action, TCommandLine::Batch) << write.error.toStdString();
+    EXPECT_EQ(write.batch.command, TBatchCommand::WriteAll);
+    EXPECT_EQ(write.batch.masterKey, "12");
+    EXPECT_EQ(write.batch.backups, "kept");
+
+    const struct {
+        std::initializer_list<const char*> arguments;
+        TLogFormat format;
+    } exports[] = {
+        {{"-e", "log.CSV", "-p", "p"}, TLogFormat::Csv},
+        {{"-e", "log.txt", "-p", "p"}, TLogFormat::Text},
+        {{"-e", "log.csv", "-p", "p", "--format", "text"}, TLogFormat::Text},
+        {{"-e", "log", "-p", "p", "--format", "CSV"}, TLogFormat::Csv},
+    };
+    for (const auto& e : exports) {
+        const TCommandLine parsed = Parse(e.arguments);
+        ASSERT_EQ(parsed.action, TCommandLine::Batch) << parsed.error.toStdString();
+        EXPECT_EQ(parsed.batch.command, TBatchCommand::ExportLog);
+        EXPECT_EQ(int(parsed.batch.format), int(e.format)) << *e.arguments.begin();
+    }
+    const TCommandLine flash = Parse({"--flash", "f.hex", "--confirm-flash", "-p", "p"});
+    ASSERT_EQ(flash.action, TCommandLine::Batch) << flash.error.toStdString();
+    EXPECT_EQ(flash.batch.command, TBatchCommand::Flash);
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndStatus) {
+    const TRun run = RunProgram({QStringLiteral("--help")});
+    ASSERT_EQ(run.status, ExitSuccess) << run.err.toStdString();
+    for (const char* option : {"--read-all", "--write-all", "--export-log", "--flash", "--confirm-flash",
+                               "--port", "--key", "--format", "--backups", "--help", "--version"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option;
+    for (int status : {ExitUsage, ExitNoConnection, ExitWrongKey, ExitRefused, ExitFileError})
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
+    const TRun version = RunProgram({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, ExitSuccess);
+    EXPECT_TRUE(version.out.startsWith("orvel11-config 1.")) << version.out.toStdString();
+}
+
+TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"--port", "p"}, "No command"},
+        {{"-r", "a.ini", "-w", "b.ini", "-p", "p"}, "One command at a time"},
+        {{"-r", "a.ini"}, "--port is needed"},
+        {{"-r", "a.ini", "-p", "p", "-p", "q"}, "--port is given more than once"},
+        {{"-r", "a.ini", "-p", "p", "--key", "12a"}, "--key takes 1 to 4 digits"},
+        {{"-r", "a.ini", "-p", "p", "--key", "12345"}, "--key takes 1 to 4 digits"},
+        {{"-f", "f.hex", "-p", "p"}, "--flash needs --confirm-flash"},
+        {{"-r", "a.ini", "-p", "p", "--confirm-flash"}, "--confirm-flash belongs to --flash"},
+        {{"-r", "a.ini", "-p", "p", "--format", "csv"}, "--format belongs to --export-log"},
+        {{"-e", "log", "-p", "p", "--format", "xls"}, "--format is text or csv"},
+        {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups belongs to"},
+        {{"-r", "a.ini", "-p", "p", "extra"}, "Unexpected argument: extra"},
+        {{"--frobnicate"}, "Unknown option 'frobnicate'"},
+        {{"-r"}, "Missing value after '-r'"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunProgram(c.arguments);
+        EXPECT_EQ(run.status, ExitUsage) << c.says;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << c.says << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.says;
+    }
+    // A port that does not exist is no connection, not bad usage.
+    QTemporaryDir dir;
+    const TRun run =
+        RunProgram({QStringLiteral("-r"), dir.filePath("a.ini"), QStringLiteral("-p"), dir.filePath("none")});
+    EXPECT_EQ(run.status, ExitNoConnection) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Ошибка при открытии COM порта")) << run.err.toStdString();
+}
