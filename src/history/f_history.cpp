@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -380,9 +381,29 @@ void TformHistory::ResetGrid() {
                                              new QTableWidgetItem(QString::fromUtf8(kColumnTable[c].header)));
 }
 
+int TformHistory::DefaultColumnWidth(int column) const {
+    // The cell texts of fixed wording a column shows besides its header.
+    QStringList texts;
+    if (column == 1)
+        texts << kErasedMark;
+    else if (column == kColumnQualifier)
+        texts << kAlarm << kRestore << kError;
+    else if (column == kHistoryColumns - 1)
+        texts << kYes << kNo;
+    const int padding =
+        2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, StringGrid1) + 8;
+    int width =
+        std::max(kColumnTable[column].width, StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                 QString::fromUtf8(kColumnTable[column].header)) +
+                                                 padding);
+    for (const QString& text : texts)
+        width = std::max(width, StringGrid1->fontMetrics().horizontalAdvance(text) + padding);
+    return width;
+}
+
 void TformHistory::RestoreColumnWidths() {
     for (int c = 0; c < kColumns; ++c)
-        StringGrid1->setColumnWidth(c, kColumnTable[c].width);
+        StringGrid1->setColumnWidth(c, DefaultColumnWidth(c));
 }
 
 QString TformHistory::Cell(int row, int column) const {
@@ -428,9 +449,11 @@ void TformHistory::SaveSettings(TIniFile& ini) {
 void TformHistory::LoadSettings(TIniFile& ini) {
     btnStart->setVisible(ini.ReadString(kSection, QStringLiteral("HistoryInFile"), QStringLiteral("0")) ==
                          QLatin1String("1"));
+    // A stored width too narrow for what the column shows (the old defaults were) grows.
     for (int c = 0; c < kColumns; ++c)
         StringGrid1->setColumnWidth(
-            c, ini.ReadInteger(kSection, QStringLiteral("width%1").arg(c), kColumnTable[c].width));
+            c, std::max(ini.ReadInteger(kSection, QStringLiteral("width%1").arg(c), DefaultColumnWidth(c)),
+                        DefaultColumnWidth(c)));
 }
 
 QList<QWidget*> TformHistory::OperationLockedControls() const {

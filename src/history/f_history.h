@@ -90,6 +90,8 @@ class TformHistory : public TPageForm {
     void ResetGrid();
     // The default column widths.
     void RestoreColumnWidths();
+    // A column's factory width, grown where its header or its longest fixed cell text would not fit.
+    int DefaultColumnWidth(int column) const;
     // Colours a grid row (1 to 32) by its event and fills in its event text.
     void PaintRow(int row);
     // The grid as a spreadsheet file; an error text, empty on success.

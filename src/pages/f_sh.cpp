@@ -154,13 +154,28 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif
         QSizePolicy policy = label->sizePolicy();
         policy.setHeightForWidth(false);
         label->setSizePolicy(policy);
+        return label;
     };
     header("lbNumHead", QStringLiteral("№ шлейфа"), 0);
     header("lbStateHead", QStringLiteral("Состояние"), 2);
     header("lbNormHead", QStringLiteral("Нормальное состояние"), 3);
     header("lbAdemcoHead", QStringLiteral("AdemcoID"), 4);
     header("lbRazdHead", QStringLiteral("Номер раздела"), 5);
-    header("lbDelayHead", QStringLiteral("Задержка на (сек.) вход    выход"), 6, 2);
+    {
+        // One header over both delay columns: its last two words go over their own columns instead of
+        // wrapping wherever the width ends.
+        QLabel* label = header("lbDelayHead", QStringLiteral("Задержка на (сек.) вход    выход"), 6, 2);
+        const QStringList words = label->text().split(u' ', Qt::SkipEmptyParts);
+        if (words.size() > 2) {
+            label->setTextFormat(Qt::RichText);
+            label->setText(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">"
+                                          "<tr><td colspan=\"2\" align=\"center\">%1</td></tr>"
+                                          "<tr><td width=\"50%\" align=\"center\">%2</td>"
+                                          "<td width=\"50%\" align=\"center\">%3</td></tr></table>")
+                               .arg(words.mid(0, words.size() - 2).join(u' ').toHtmlEscaped(),
+                                    words[words.size() - 2], words.back()));
+        }
+    }
     header("lbTypeHead", QStringLiteral("Тип шлейфа"), 8);
 
     const QStringList normalStates{QStringLiteral("Разомкнутое"), QStringLiteral("Замкнутое")};

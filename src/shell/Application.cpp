@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <memory>
@@ -18,10 +19,17 @@ void ConfigureApplication(QApplication& app) {
         translator->setParent(&app);
         QApplication::installTranslator(translator.release());
     }
-    // The window's icons are named after the freedesktop theme; without a desktop session Qt looks in
-    // an empty theme and every icon would be a style's stand-in.
+    // The window's icons are named after the freedesktop theme. Without a desktop session Qt looks
+    // in no folder of the system and in no theme, and every icon would be a style's stand-in.
     if (!QIcon::hasThemeIcon(QStringLiteral("go-bottom"))) {
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(folder))
+                paths << folder;
+        }
+        QIcon::setThemeSearchPaths(paths);
         if (!QIcon::hasThemeIcon(QStringLiteral("go-bottom")))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
     }

@@ -48,6 +48,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -359,6 +360,12 @@ void TForm1::BuildCentre() {
     }
     connect(tv1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node, QTreeWidgetItem*) { tv1Change(node); });
+    // One width whatever page is shown, wide enough for the longest item: the splitter would
+    // otherwise give the tree whatever the page leaves over.
+    int widest = 0;
+    for (const TPageRow& row : kPageTable)
+        widest = std::max(widest, tv1->fontMetrics().horizontalAdvance(QString::fromUtf8(row.treeText)));
+    tv1->setFixedWidth(std::max(180, widest + 2 * tv1->frameWidth() + 24));
 
     m_pageArea = new QWidget(this);
     m_pageArea->setObjectName(QStringLiteral("pPages"));
@@ -749,6 +756,8 @@ void TForm1::mnuAboutClick() {
     about.setInformativeText(QStringLiteral("Настройка охранно-пожарной панели \"Орвел 11\" через COM порт: "
                                             "параметры, журнал событий, прошивка."));
     about.setStandardButtons(QMessageBox::Ok);
+    // Room for the description on few lines rather than a narrow column.
+    about.setStyleSheet(QStringLiteral("QLabel { min-width: 360px; }"));
     about.exec();
 }
 

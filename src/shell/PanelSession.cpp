@@ -57,6 +57,7 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
         page->SetActions(actions);
         m_pages[size_t(TreePosition(id))] = page;
         EnterRadioGroupsAtSelection(page);
+        ScrollLongDropDowns(page);
     }
     TPageLinks links;
     links.page = [this](QStringView name) -> TPageForm* {

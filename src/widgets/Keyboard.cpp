@@ -1,11 +1,14 @@
 #include "widgets/Keyboard.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -56,5 +59,17 @@ void EnterRadioGroupsAtSelection(QWidget* root) {
         for (QRadioButton* button : group)
             QObject::connect(button, &QAbstractButton::toggled, button, [group] { UpdateTabStops(group); });
         UpdateTabStops(group);
+    }
+}
+
+void ScrollLongDropDowns(QWidget* root) {
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        combo->setMaxVisibleItems(20);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        // Such styles drop the list like a menu and ignore the number of visible items.
+        if (combo->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo))
+            combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     }
 }

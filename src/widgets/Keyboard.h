@@ -11,3 +11,7 @@ bool SelectionTakesKey(const QWidget* focus, const QKeyEvent* key);
 // its selected button, and leaves the group with the next Tab; the arrow keys move within it. A
 // group with nothing selected is entered at each button, as before.
 void EnterRadioGroupsAtSelection(QWidget* root);
+
+// Long drop-down lists under root show about 20 items and scroll, also in styles whose lists would
+// otherwise take the screen's height.
+void ScrollLongDropDowns(QWidget* root);

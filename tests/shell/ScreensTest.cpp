@@ -4,10 +4,12 @@
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
+#include "pages/f_sh.h"
 #include "protocol/OpCodes.h"
 #include "shell/Application.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
+#include "shell/fWaiting.h"
 #include "support/WindowFixture.h"
 #include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
@@ -17,14 +19,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -313,4 +319,68 @@ TEST_F(Screens, EveryOperationEndsWithAWord) {
     EXPECT_TRUE(form->lbOperation->text().endsWith(": остановлено пользователем."))
         << form->lbOperation->text().toStdString();
     EXPECT_TRUE(logged(form->lbOperation->text()));
+}
+
+// The tree keeps its width on every page; the history grid's columns show their headers whole; the
+// erase waiting window shows its text whole; a long drop-down scrolls.
+TEST_F(Screens, LayoutsShowTheirTextsWhole) {
+    form->show();
+    for (const QSize size : {form->size(), QSize(1024, 768)}) {
+        form->resize(size);
+        QSet<int> widths;
+        for (int node = 0; node < form->tv1->topLevelItemCount(); ++node) {
+            form->tv1->setCurrentItem(form->tv1->topLevelItem(node));
+            Pump(0);
+            widths << form->tv1->width();
+            const QTreeWidgetItem* item = form->tv1->topLevelItem(node);
+            EXPECT_LE(form->tv1->visualItemRect(item).left() +
+                          form->tv1->fontMetrics().horizontalAdvance(item->text(0)),
+                      form->tv1->viewport()->width())
+                << item->text(0).toStdString();
+        }
+        EXPECT_EQ(widths.size(), 1) << size.width();
+    }
+
+    auto* history = form->PageAs<TformHistory>(TPageId::History);
+    const QFontMetrics header = history->StringGrid1->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < history->StringGrid1->columnCount(); ++c) {
+        const QString text = history->StringGrid1->horizontalHeaderItem(c)->text();
+        EXPECT_GE(history->StringGrid1->columnWidth(c), header.horizontalAdvance(text) + 8)
+            << text.toStdString();
+    }
+    EXPECT_GE(history->StringGrid1->columnWidth(4),
+              history->StringGrid1->fontMetrics().horizontalAdvance("Восстановление"));
+
+    TfWaiting waiting(form.get());
+    waiting.show();
+    auto* text = waiting.findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->width(), text->sizeHint().width());
+
+    QComboBox* ademco = form->PageAs<TformShleif>(TPageId::Shleif)->cbAdemco[0];
+    ASSERT_GT(ademco->count(), 40);
+    form->tv1->setCurrentItem(form->tv1->topLevelItem(3));
+    ademco->showPopup();
+    EXPECT_TRUE(WaitUntil([&] { return ademco->view()->isVisible(); }));
+    EXPECT_LE(ademco->view()->height(), 21 * ademco->view()->sizeHintForRow(0));
+    ademco->hidePopup();
+}
+
+// Not a check: pictures of every page at the default size and at 1024x768, for looking at them
+// (--gtest_also_run_disabled_tests, ORVEL_SHOTS names the folder).
+TEST_F(Screens, DISABLED_Pictures) {
+    const QString folder = qEnvironmentVariable("ORVEL_SHOTS", QStringLiteral("/tmp"));
+    form->show();
+    for (const QSize size : {form->size(), QSize(1024, 768)}) {
+        form->resize(size);
+        for (int node = 0; node < form->tv1->topLevelItemCount(); ++node) {
+            form->tv1->setCurrentItem(form->tv1->topLevelItem(node));
+            Pump(20);
+            form->grab().save(QStringLiteral("%1/page%2-%3x%4.png")
+                                  .arg(folder)
+                                  .arg(node)
+                                  .arg(size.width())
+                                  .arg(size.height()));
+        }
+    }
 }
