@@ -30,8 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTableWidget>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
