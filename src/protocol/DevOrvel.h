@@ -107,7 +107,7 @@ class TDevOrvel : public TDevice {
     void ReadAll() override;
     void WriteAll() override;
     void RunOperation(std::uint8_t code) override;
-    // Read-all without its closing message box; LastReadSound then tells whether it read every page.
+    // Read-all without its closing message box; LastRunSound then tells whether it read every page.
     void ReadAllForBackup();
 
     // The one exchange behind every request routine.
@@ -169,9 +169,10 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
     std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines
-    // A read-all went through every page and the panel confirmed every field. Written by the
-    // worker at the end of a read-all, read by the main thread once it has ended.
-    std::atomic<bool> LastReadSound{false};
+    // The last read or write of a page, or of all of them, went through and the panel confirmed
+    // every field. Written by the worker as such an operation ends, read by the main thread once it
+    // has ended.
+    std::atomic<bool> LastRunSound{false};
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};
@@ -199,6 +200,14 @@ class TDevOrvel : public TDevice {
     // Runs the body a page registered for the code being run.
     void RunRegistered();
     void RunPage(bool write, QWidget* page);
+    // What has failed so far; an operation compares it before and after itself.
+    struct TFailureCounts {
+        int labelled = 0;
+        int unlabelled = 0;
+        int routines = 0;
+        bool operator==(const TFailureCounts&) const = default;
+    };
+    TFailureCounts FailureCounts() const;
     // Runs the routines of a page; a read that stops puts back what its remaining steps would fill.
     void RunSteps(bool write, const TPageRoutines* routines);
     void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);

@@ -72,9 +72,16 @@ void TDevOrvel::RunPage(bool write, QWidget* page) {
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
+    const TFailureCounts before = FailureCounts();
     RunSteps(write, RoutinesOf(page));
-    if (!bulk)
+    if (!bulk) {
+        LastRunSound.store(!Aborted.load() && !StopRequested() && FailureCounts() == before);
         EnableControls();
+    }
+}
+
+TDevOrvel::TFailureCounts TDevOrvel::FailureCounts() const {
+    return {m_failedLabelled, m_failedUnlabelled, m_failedRoutines.load()};
 }
 
 void TDevOrvel::TakeCancel() {
@@ -120,6 +127,7 @@ void TDevOrvel::Walk(bool write, bool quiet) {
     const int labelledBefore = m_failedLabelled;
     const int unlabelledBefore = m_failedUnlabelled;
     const int failuresBefore = m_failedRoutines.load();
+    const TFailureCounts before = FailureCounts();
     bool complete = true;
     size_t position = 0;
     for (; position < m_pages.size(); ++position) {
@@ -163,10 +171,7 @@ void TDevOrvel::Walk(bool write, bool quiet) {
                                                    m_failedUnlabelled - unlabelledBefore,
                                                    m_failedRoutines.load() - failuresBefore));
     }
-    if (!write)
-        LastReadSound.store(complete && m_failedLabelled == labelledBefore &&
-                            m_failedUnlabelled == unlabelledBefore &&
-                            m_failedRoutines.load() == failuresBefore);
+    LastRunSound.store(complete && FailureCounts() == before);
     EnableControls();
     BulkMode.store(false);
 }

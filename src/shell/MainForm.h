@@ -28,6 +28,7 @@ class TComboBoxPatch;
 class TMsgFile;
 class TOutArray;
 class TPageForm;
+class TPanelMemory;
 class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
@@ -44,8 +45,9 @@ class TForm1 : public QMainWindow {
     struct TOptions {
         QString appDir; // folder of current.ini, windows.ini and Messages.txt
         bool connectOnFirstShow = true;
-        TTimings timings;      // the panel's own; tests shorten them
-        QString firmwareImage; // the carried firmware image; the program's resource when empty
+        TTimings timings;               // the panel's own; tests shorten them
+        QString firmwareImage;          // the carried firmware image; the program's resource when empty
+        bool compareBeforeWrite = true; // current.ini may turn it off as well
     };
 
     explicit TForm1(TOptions options, QWidget* parent = nullptr);
@@ -141,6 +143,8 @@ class TForm1 : public QMainWindow {
     // The pages in the order of the page tree.
     const std::array<TPageForm*, kPageCount>& Pages() const { return m_pages; }
     TSettingsTargets SettingsTargets();
+    // An operation has been handed over whose end the window still has to act on.
+    bool AwaitingOperationEnd() const { return bool(m_afterOperation); }
 
   protected:
     bool event(QEvent* event) override;
@@ -175,6 +179,22 @@ class TForm1 : public QMainWindow {
     // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
     // flash. The window's commands are locked when it returns.
     bool KeepSettingsBeforeFlash(QWidget* parent);
+    // Reads every page quietly and saves them as a backup (purpose ends the log line); returns what
+    // went wrong, empty on success. The window's commands are locked when it returns.
+    QString ReadAndSaveBackup(const QString& purpose);
+    // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
+    QString SaveBackup();
+    // Before a write-all without a backup from this connection: reads one, keeping the pages'
+    // values, and asks whether to write when that fails. True: go on with the write.
+    bool BackUpBeforeWriteAll();
+    // The differences the pages' write would make, unless current.ini turns that off. True: write.
+    bool WriteConfirmed(const QList<TPageForm*>& pages);
+    // Among pages, those with settings the panel holds (the write-all pages).
+    QList<TPageForm*> PanelPages(const QList<TPageForm*>& pages) const;
+    QList<TPageForm*> AllPages() const;
+    // Hands the worker an operation and, once it has ended, calls then with whether it went
+    // through with every field confirmed.
+    void RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then);
     void LogLine(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
@@ -194,6 +214,9 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TSynchronizer> m_sync;
     std::unique_ptr<TDevOrvel> m_device;
     std::unique_ptr<TModem> m_worker;
+    std::unique_ptr<TPanelMemory> m_panelMemory;      // what the connected panel holds
+    std::function<void(bool sound)> m_afterOperation; // called once m_awaitedOperation has ended
+    std::uint8_t m_awaitedOperation = 0;
     TdlgSplash* m_splash = nullptr;
     TdlgConnect* m_connectDlg = nullptr;
     TformUpdateIns* m_updateDlg = nullptr;
