@@ -677,12 +677,7 @@ void TForm1::tbtnReadClick() {
         page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
-    RequestOperationThen(OpReadPage, [this, pages](bool sound) {
-        if (sound) {
-            for (TPageForm* page : pages)
-                m_panelMemory->Remember(*page);
-        }
-    });
+    RequestRemembering(OpReadPage, pages);
 }
 
 void TForm1::tbtnWriteClick() {
@@ -692,12 +687,7 @@ void TForm1::tbtnWriteClick() {
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
     if (!WriteConfirmed(pages))
         return;
-    RequestOperationThen(OpWritePage, [this, pages](bool sound) {
-        if (sound) {
-            for (TPageForm* page : pages)
-                m_panelMemory->Remember(*page);
-        }
-    });
+    RequestRemembering(OpWritePage, pages);
 }
 
 void TForm1::tbtnReadAllClick() {
@@ -707,8 +697,7 @@ void TForm1::tbtnReadAllClick() {
     RequestOperationThen(OpReadAll, [this](bool sound) {
         if (!sound)
             return;
-        for (TPageForm* page : PanelPages(AllPages()))
-            m_panelMemory->Remember(*page);
+        m_panelMemory->Remember(PanelPages(AllPages()));
         if (const QString error = SaveBackup(); !error.isEmpty())
             LogLine(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error);
     });
@@ -721,6 +710,13 @@ void TForm1::RequestOperationThen(std::uint8_t code, std::function<void(bool sou
     m_awaitedOperation = code;
     m_afterOperation = std::move(then);
     RequestOperation(code);
+}
+
+void TForm1::RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages) {
+    RequestOperationThen(code, [this, pages](bool sound) {
+        if (sound)
+            m_panelMemory->Remember(pages);
+    });
 }
 
 QList<TPageForm*> TForm1::AllPages() const {
@@ -765,12 +761,7 @@ void TForm1::tbtnWriteAllClick() {
     const QList<TPageForm*> pages = PanelPages(AllPages());
     if (!WriteConfirmed(pages))
         return;
-    RequestOperationThen(OpWriteAll, [this, pages](bool sound) {
-        if (sound) {
-            for (TPageForm* page : pages)
-                m_panelMemory->Remember(*page);
-        }
-    });
+    RequestRemembering(OpWriteAll, pages);
 }
 
 bool TForm1::BackUpBeforeWriteAll() {
@@ -779,6 +770,8 @@ bool TForm1::BackUpBeforeWriteAll() {
     const auto kept = qScopeGuard([this] {
         m_keepingSettings = false;
         SetCommandsEnabled(true);
+        if (!Connected()) // the link was lost meanwhile
+            SetConnectedCommands(false);
     });
     SetCommandsEnabled(false);
     // The read fills the pages with the panel's values: what the installer is about to write is
@@ -974,8 +967,7 @@ QString TForm1::ReadAndSaveBackup(const QString& purpose) {
     SetCommandsEnabled(false); // the read unlocked them as it ended
     if (!m_worker || m_worker->StopRequested() || !m_device->LastRunSound.load())
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
-    for (TPageForm* page : PanelPages(AllPages()))
-        m_panelMemory->Remember(*page);
+    m_panelMemory->Remember(PanelPages(AllPages()));
     if (const QString error = SaveBackup(); !error.isEmpty())
         return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
     return {};

@@ -195,6 +195,8 @@ class TForm1 : public QMainWindow {
     // Hands the worker an operation and, once it has ended, calls then with whether it went
     // through with every field confirmed.
     void RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then);
+    // Hands the worker a read or write of pages, which hold the panel's values once it went through.
+    void RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages);
     void LogLine(const QString& text);
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();

@@ -13,8 +13,9 @@ void TPanelMemory::Forget() {
     m_backedUp = false;
 }
 
-void TPanelMemory::Remember(TPageForm& page) {
-    m_images.insert(page.PageName().toLower(), PageImage(page));
+void TPanelMemory::Remember(const QList<TPageForm*>& pages) {
+    for (TPageForm* page : pages)
+        m_images.insert(page->PageName().toLower(), PageImage(*page));
 }
 
 std::optional<QString> TPanelMemory::ObjectNumber() const {

@@ -3,6 +3,7 @@
 #include "shell/Compare.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,8 +20,8 @@ class TPanelMemory {
 
     // A new connection: nothing is known of this panel yet.
     void Forget();
-    // The page holds what the panel holds (just read or written).
-    void Remember(TPageForm& page);
+    // The pages hold what the panel holds (just read or written).
+    void Remember(const QList<TPageForm*>& pages);
     std::optional<TPageImage> Known(const TPageForm& page) const;
     // The object number the panel gave in this connection; none before its page was read.
     std::optional<QString> ObjectNumber() const;
