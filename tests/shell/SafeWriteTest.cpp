@@ -1,11 +1,7 @@
-#include "pages/f_ACP.h"
-#include "pages/f_ATests.h"
 #include "pages/f_Keys.h"
-#include "pages/f_LAN.h"
 #include "pages/f_common.h"
 #include "pages/f_razd.h"
 #include "pages/f_sh.h"
-#include "shell/Backups.h"
 #include "shell/Compare.h"
 #include "support/Files.h"
 #include "support/Typing.h"
@@ -13,7 +9,6 @@
 #include "text/IniFile.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -46,8 +41,8 @@ class SafeWrite : public WindowFixture {
     }
 
     // Clicks a tool button and answers what opens: message boxes are accepted, a compare dialog
-    // is written (write) or cancelled. Returns once the operation has ended and boxes messages
-    // have been shown.
+    // is written (write) or cancelled. Returns once the operation has ended, the window has acted
+    // on its end, and that many message boxes have been shown.
     TModals Click(QToolButton* button, bool write, int boxes) {
         TModals seen;
         QTimer answer;
