@@ -278,6 +278,9 @@ TformACP::TformACP(QWidget* parent) : TformIncl(QStringLiteral("formACP"), paren
         for (int n = 0; n < kAdcInputs; ++n) {
             auto* field = Own(new QLineEdit(diagramArea), QStringLiteral("etNomZone%1%2").arg(r).arg(n + 1),
                               r == 1 ? QStringLiteral("8") : QStringLiteral("5"));
+            // Drawn on the diagram, with no label beside it.
+            field->setAccessibleName(
+                QStringLiteral("Шлейфы %1, %2: резистор R%3").arg(2 * n + 1).arg(2 * n + 2).arg(r));
             field->setMaxLength(3);
             field->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), field));

@@ -532,6 +532,15 @@ void TformRazd::SaveToIni(TIniFile& ini) {
                     m_columnsShown ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QList<TPageForm*> TformRazd::PagesTransferredAlone() {
+    QList<TPageForm*> pages{this};
+    if (m_zones)
+        pages.append(m_zones);
+    if (m_keys)
+        pages.append(m_keys);
+    return pages;
+}
+
 void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     // Alone, this page transfers zones and access codes too; within a walk their pages do.
     TformShleif* zones = m_zones;

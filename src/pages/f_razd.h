@@ -49,6 +49,8 @@ class TformRazd : public TformIncl {
 
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    // Alone, this page transfers the zones and access codes too.
+    QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;

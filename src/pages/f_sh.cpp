@@ -208,6 +208,9 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif
         meIN[i] = AddMaskEdit(TPlace(m_grid, k, 7), name("meIN"), kZeroDelay, kNumberMask);
         meIN[i]->setText(kZeroDelay);
         meIN[i]->setEnabled(false);
+        // One header names both delay columns; the fields say which is which.
+        meTO[i]->setAccessibleName(QStringLiteral("№ шлейфа %1, задержка на вход (сек.)").arg(k));
+        meIN[i]->setAccessibleName(QStringLiteral("№ шлейфа %1, задержка на выход (сек.)").arg(k));
         for (TMaskEdit* delay : {meTO[i], meIN[i]})
             delay->setFixedWidth(48);
         etType[i] = AddEdit(TPlace(m_grid, k, 8), name("etType"), kInstant);

@@ -112,7 +112,7 @@ class TDevOrvel : public TDevice {
     void ReadAll() override;
     void WriteAll() override;
     void RunOperation(std::uint8_t code) override;
-    // Read-all without its closing message box; LastReadSound then tells whether it read every page.
+    // Read-all without its closing message box; LastRunSound then tells whether it read every page.
     void ReadAllForBackup();
 
     // The one exchange behind every request routine.
@@ -186,6 +186,10 @@ class TDevOrvel : public TDevice {
     // The panel refused the master key at the last connection (or ignores the tool after wrong
     // ones). Written by the worker while connecting, read once it has stopped.
     std::atomic<bool> LoginRefused{false};
+    // The last read or write of a page, or of all of them, went through and the panel confirmed
+    // every field. Written by the worker as such an operation ends, read by the main thread once it
+    // has ended.
+    std::atomic<bool> LastRunSound{false};
     // Idle passes that found IdleSuspended set and left the port alone: whoever set the flag waits
     // for the next one before using the port. Written by the worker.
     std::atomic<unsigned> IdleHeldPasses{0};
@@ -214,11 +218,18 @@ class TDevOrvel : public TDevice {
     void RunRegistered();
     // True when every step ran and nothing stopped them.
     bool RunPage(bool write, QWidget* page);
+    // What has failed so far; an operation compares it before and after itself.
+    struct TFailureCounts {
+        int labelled = 0;
+        int unlabelled = 0;
+        int routines = 0;
+        bool operator==(const TFailureCounts&) const = default;
+    };
+    TFailureCounts FailureCounts() const;
     // Runs the routines of a page; a read that stops puts back what its remaining steps would fill.
     bool RunSteps(bool write, const TPageRoutines* routines);
     // Reads or writes the page shown and says how it ended.
     void RunShownPage(bool write);
-    int FailureCount() const { return m_failedLabelled + m_failedUnlabelled + m_failedRoutines.load(); }
     void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);
     void TakeCancel();
     void Walk(bool write, bool quiet = false);

@@ -75,10 +75,17 @@ bool TDevOrvel::RunPage(bool write, QWidget* page) {
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
+    const TFailureCounts before = FailureCounts();
     const bool complete = RunSteps(write, RoutinesOf(page));
-    if (!bulk)
+    if (!bulk) {
+        LastRunSound.store(complete && FailureCounts() == before);
         EnableControls();
+    }
     return complete;
+}
+
+TDevOrvel::TFailureCounts TDevOrvel::FailureCounts() const {
+    return {m_failedLabelled, m_failedUnlabelled, m_failedRoutines.load()};
 }
 
 QString TDevOrvel::StopReason() const {
@@ -96,10 +103,10 @@ void TDevOrvel::RunShownPage(bool write) {
                              .arg(write ? QStringLiteral("Запись") : QStringLiteral("Чтение"),
                                   routines ? routines->title : QString());
     ReportStatus(what + QStringLiteral("…"));
-    const int failuresBefore = FailureCount();
+    const TFailureCounts before = FailureCounts();
     if (!RunPage(write, page))
         ReportResult(what + QStringLiteral(" прервано: ") + StopReason() + QLatin1Char('.'));
-    else if (FailureCount() != failuresBefore)
+    else if (!(FailureCounts() == before))
         ReportResult(what + QStringLiteral(" завершено с ошибками: панель не подтвердила часть полей, "
                                            "подробности в отладочных сообщениях."));
     else
@@ -149,6 +156,7 @@ void TDevOrvel::Walk(bool write, bool quiet) {
     const int labelledBefore = m_failedLabelled;
     const int unlabelledBefore = m_failedUnlabelled;
     const int failuresBefore = m_failedRoutines.load();
+    const TFailureCounts before = FailureCounts();
     bool complete = true;
     const QString what =
         write ? QStringLiteral("Запись всех параметров") : QStringLiteral("Чтение всех параметров");
@@ -217,9 +225,9 @@ void TDevOrvel::Walk(bool write, bool quiet) {
             m_queue.PostMessageBox(result);
         }
     }
-    const bool sound = complete && m_failedLabelled == labelledBefore &&
-                       m_failedUnlabelled == unlabelledBefore && m_failedRoutines.load() == failuresBefore;
+    const bool sound = complete && FailureCounts() == before;
     (write ? LastWriteSound : LastReadSound).store(sound);
+    LastRunSound.store(sound);
     EnableControls();
     BulkMode.store(false);
 }

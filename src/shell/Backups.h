@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 struct TSettingsTargets;
 
@@ -20,7 +21,21 @@ struct TBackup {
     QString error; // empty on success
 };
 
+// How many backups of one panel (object number) are kept; older ones are deleted as new ones come.
+inline constexpr int kBackupsKept = 20;
+
 // Writes the pages' settings as a settings file named by the object and the time into folder,
 // making the folder when missing; a name already taken gets a number, so no backup is overwritten.
+// Then only the object's newest kBackupsKept backups are kept.
 TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, const QDateTime& when,
                            const TSettingsTargets& targets);
+
+// The object's backups among file names (without folders), oldest first; other files are left out.
+QStringList BackupsOfObject(const QStringList& fileNames, const QString& objectNumber);
+// The object's backups that go when only its newest keep stay: never the newest one, whatever keep
+// says, and never a file that is not one of its backups.
+QStringList BackupsBeyond(const QStringList& fileNames, const QString& objectNumber, int keep);
+// Deletes the object's backups in folder beyond its newest keep.
+void PruneBackups(const QString& folder, const QString& objectNumber, int keep = kBackupsKept);
+// The path of the object's newest backup in folder; empty when it has none.
+QString LatestBackup(const QString& folder, const QString& objectNumber);

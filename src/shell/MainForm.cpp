@@ -10,7 +10,9 @@
 #include "protocol/DevOrvel.h"
 #include "shell/AppFolders.h"
 #include "shell/Backups.h"
+#include "shell/Compare.h"
 #include "shell/ConnectDlg.h"
+#include "shell/PanelMemory.h"
 #include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
 #include "shell/Version.h"
@@ -83,6 +85,8 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     resize(983, 728);
     RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     CreateProtocol();
+    m_panelMemory = std::make_unique<TPanelMemory>(
+        BackupFolder(m_options.appDir), QLatin1String(RowOf(TPageId::Common).section), QStringLiteral("etO"));
     m_splash = new TdlgSplash(this);
     m_updateDlg = new TformUpdateIns(this, m_options.firmwareImage);
     setWindowTitle(windowTitle() + m_updateDlg->CaptionSuffix());
@@ -489,7 +493,12 @@ void TForm1::ReconnectAfterReboot() {
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
+    // Judged before the drain, so that everything the operation posted is applied before its end.
+    const bool awaitedEnded =
+        m_afterOperation && (!Worker() || Worker()->CurrentOperation() != m_awaitedOperation);
     m_session->Serve();
+    if (awaitedEnded && m_afterOperation)
+        std::exchange(m_afterOperation, {})(m_session->Device().LastRunSound.load());
     // After a reboot the worker ends by itself; the new connection starts outside the tick, whose
     // timer must run while the connect dialogs are open.
     if (m_reconnectWhenEnded && (!Worker() || Worker()->isFinished()))
@@ -563,6 +572,8 @@ void TForm1::mnuConnectClick() {
         return;
     }
     StopWorker();
+    m_panelMemory->Forget(); // the port may now lead to another panel
+    m_afterOperation = {};
     const QString port = m_connectDlg->PortName();
     m_reconnectWhenEnded = false;
     StatusPanels[0]->setText(port);
@@ -632,21 +643,72 @@ void TForm1::tbtnReadClick() {
     for (TPageForm* page : m_pages)
         page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
-    RequestOperation(OpReadPage);
+    const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
+    RequestRemembering(OpReadPage, pages);
 }
 
 void TForm1::tbtnWriteClick() {
     if (!WorkerTakesRequests() || !m_shownPage)
         return;
     m_shownPage->PrepareForWrite();
-    RequestOperation(OpWritePage);
+    const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
+    if (!WriteConfirmed(pages))
+        return;
+    RequestRemembering(OpWritePage, pages);
 }
 
 void TForm1::tbtnReadAllClick() {
     if (!WorkerTakesRequests())
         return;
     PrepareReadAll();
-    RequestOperation(OpReadAll);
+    RequestOperationThen(OpReadAll, [this](bool sound) {
+        if (!sound)
+            return;
+        m_panelMemory->Remember(PanelPages(AllPages()));
+        if (const QString error = SaveBackup(); !error.isEmpty())
+            LogLine(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error);
+    });
+}
+
+void TForm1::RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then) {
+    if (!WorkerTakesRequests())
+        return;
+    m_session->Device().LastRunSound.store(false);
+    m_awaitedOperation = code;
+    m_afterOperation = std::move(then);
+    RequestOperation(code);
+}
+
+void TForm1::RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages) {
+    RequestOperationThen(code, [this, pages](bool sound) {
+        if (sound)
+            m_panelMemory->Remember(pages);
+    });
+}
+
+QList<TPageForm*> TForm1::AllPages() const {
+    return QList<TPageForm*>(m_pages.begin(), m_pages.end());
+}
+
+QList<TPageForm*> TForm1::PanelPages(const QList<TPageForm*>& pages) const {
+    QList<TPageForm*> panelPages;
+    for (TPageForm* page : pages) {
+        const auto at = std::find(m_pages.begin(), m_pages.end(), page);
+        if (at != m_pages.end() && kPageTable[size_t(at - m_pages.begin())].inWriteAll)
+            panelPages.append(page);
+    }
+    return panelPages;
+}
+
+bool TForm1::WriteConfirmed(const QList<TPageForm*>& pages) {
+    if (!m_options.compareBeforeWrite || !CompareBeforeWriteEnabled(*m_currentIni))
+        return true;
+    QList<QPair<TPageForm*, QString>> titled;
+    for (TPageForm* page : pages) {
+        const auto at = std::find(m_pages.begin(), m_pages.end(), page);
+        titled.append({page, QString::fromUtf8(kPageTable[size_t(at - m_pages.begin())].treeText)});
+    }
+    return ConfirmWrite(this, titled, *m_panelMemory, [this](const QString& text) { LogLine(text); });
 }
 
 void TForm1::PrepareReadAll() {
@@ -656,9 +718,51 @@ void TForm1::PrepareReadAll() {
 void TForm1::tbtnWriteAllClick() {
     if (!WorkerTakesRequests())
         return;
+    if (!m_panelMemory->BackedUp() && !BackUpBeforeWriteAll())
+        return;
     for (TPageForm* page : m_pages)
         page->PrepareForWriteAll();
-    RequestOperation(OpWriteAll);
+    const QList<TPageForm*> pages = PanelPages(AllPages());
+    if (!WriteConfirmed(pages))
+        return;
+    RequestRemembering(OpWriteAll, pages);
+}
+
+bool TForm1::BackUpBeforeWriteAll() {
+    // Until the answer too: the window is not closed under the question.
+    m_keepingSettings = true;
+    const auto kept = qScopeGuard([this] {
+        m_keepingSettings = false;
+        SetCommandsEnabled(true);
+        if (!Connected()) // the link was lost meanwhile
+            SetConnectedCommands(false);
+    });
+    SetCommandsEnabled(false);
+    // The read fills the pages with the panel's values: what the installer is about to write is
+    // set aside and put back.
+    TSettingsTargets pages = SettingsTargets();
+    pages.comPort = nullptr;
+    pages.masterKey = nullptr;
+    pages.debugMemo = nullptr;
+    pages.debugLog = nullptr;
+    TIniFile edits; // in memory only
+    SaveAllSettings(edits, pages);
+    const QString problem = ReadAndSaveBackup(QStringLiteral("перед записью"));
+    LoadAllSettings(edits, pages);
+    // A page's rules, run by the load, may change a field whose value they would not have allowed
+    // (one a stopped read put back); the fields the read filled get their values as a read that
+    // never ran gives them back.
+    for (TPageForm* page : m_pages)
+        page->PutBackReadFields();
+    if (problem.isEmpty())
+        return true;
+    LogLine(problem);
+    if (!WorkerTakesRequests())
+        return false;
+    return QMessageBox::question(this, QStringLiteral("Запись всех настроек"),
+                                 problem +
+                                     QStringLiteral("\nЗаписать настройки в панель без резервной копии?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TForm1::tbtnCalcelClick() {
@@ -822,32 +926,40 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
     // Until the answer too: the window is not closed under the question.
     m_keepingSettings = true;
     const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
-    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии перед перепрошивкой"));
-    const bool sound = m_session->ReadAllForBackup();
-    SetCommandsEnabled(false); // the read unlocked them as it ended
-    const bool connected = m_session->WorkerTakesRequests();
-    QString problem;
-    if (sound) {
-        const auto* common = PageAs<TformCommon>(TPageId::Common);
-        const TBackup backup =
-            SaveSettingsBackup(BackupFolder(m_options.appDir), common ? common->etO->text() : QString(),
-                               QDateTime::currentDateTime(), SettingsTargets());
-        if (backup.error.isEmpty()) {
-            LogLine(QStringLiteral("Настройки панели сохранены в файл ") +
-                    QDir::toNativeSeparators(backup.path));
-            return true;
-        }
-        problem = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error;
-    } else {
-        problem = QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
-    }
+    const QString problem = ReadAndSaveBackup(QStringLiteral("перед перепрошивкой"));
+    if (problem.isEmpty())
+        return true;
     LogLine(problem);
-    if (!connected)
+    if (!m_session->WorkerTakesRequests())
         return false;
     return QMessageBox::question(parent, QStringLiteral("Обновление версии прошивки"),
                                  problem +
                                      QStringLiteral("\nПерепрошить панель без резервной копии настроек?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString TForm1::ReadAndSaveBackup(const QString& purpose) {
+    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
+    const bool sound = m_session->ReadAllForBackup();
+    SetCommandsEnabled(false); // the read unlocked them as it ended
+    if (!sound)
+        return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
+    m_panelMemory->Remember(PanelPages(AllPages()));
+    if (const QString error = SaveBackup(); !error.isEmpty())
+        return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
+    return {};
+}
+
+QString TForm1::SaveBackup() {
+    const auto* common = PageAs<TformCommon>(TPageId::Common);
+    const TBackup backup =
+        SaveSettingsBackup(BackupFolder(m_options.appDir), common ? common->etO->text() : QString(),
+                           QDateTime::currentDateTime(), SettingsTargets());
+    if (!backup.error.isEmpty())
+        return backup.error;
+    m_panelMemory->SetBackedUp();
+    LogLine(QStringLiteral("Настройки панели сохранены в файл ") + QDir::toNativeSeparators(backup.path));
+    return {};
 }
 
 // ---- Shut-down --------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ class TComboBoxPatch;
 class TMsgFile;
 class TOutArray;
 class TPageForm;
+class TPanelMemory;
 class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
@@ -46,8 +47,9 @@ class TForm1 : public QMainWindow {
         QString appDir;  // folder of current.ini, windows.ini, backups/ and the history store
         QString dataDir; // folder of Messages.txt; appDir when empty
         bool connectOnFirstShow = true;
-        TTimings timings;      // the panel's own; tests shorten them
-        QString firmwareImage; // the carried firmware image; the program's resource when empty
+        TTimings timings;               // the panel's own; tests shorten them
+        QString firmwareImage;          // the carried firmware image; the program's resource when empty
+        bool compareBeforeWrite = true; // current.ini may turn it off as well
     };
 
     explicit TForm1(TOptions options, QWidget* parent = nullptr);
@@ -145,6 +147,8 @@ class TForm1 : public QMainWindow {
     // The pages in the order of the page tree.
     const std::array<TPageForm*, kPageCount>& Pages() const { return m_pages; }
     TSettingsTargets SettingsTargets();
+    // An operation has been handed over whose end the window still has to act on.
+    bool AwaitingOperationEnd() const { return bool(m_afterOperation); }
 
   protected:
     bool event(QEvent* event) override;
@@ -179,6 +183,24 @@ class TForm1 : public QMainWindow {
     // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
     // flash. The window's commands are locked when it returns.
     bool KeepSettingsBeforeFlash(QWidget* parent);
+    // Reads every page quietly and saves them as a backup (purpose ends the log line); returns what
+    // went wrong, empty on success. The window's commands are locked when it returns.
+    QString ReadAndSaveBackup(const QString& purpose);
+    // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
+    QString SaveBackup();
+    // Before a write-all without a backup from this connection: reads one, keeping the pages'
+    // values, and asks whether to write when that fails. True: go on with the write.
+    bool BackUpBeforeWriteAll();
+    // The differences the pages' write would make, unless current.ini turns that off. True: write.
+    bool WriteConfirmed(const QList<TPageForm*>& pages);
+    // Among pages, those with settings the panel holds (the write-all pages).
+    QList<TPageForm*> PanelPages(const QList<TPageForm*>& pages) const;
+    QList<TPageForm*> AllPages() const;
+    // Hands the worker an operation and, once it has ended, calls then with whether it went
+    // through with every field confirmed.
+    void RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then);
+    // Hands the worker a read or write of pages, which hold the panel's values once it went through.
+    void RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages);
     void LogLine(const QString& text);
     // How a command that ran on the main thread ended: status bar and log.
     void ReportResult(const QString& text);
@@ -195,8 +217,11 @@ class TForm1 : public QMainWindow {
     TOptions m_options;
     std::unique_ptr<TIniFile> m_currentIni;
     std::unique_ptr<TMsgFile> m_catalogue;
-    std::unique_ptr<TComboBoxPatch> m_comboPatch; // hints for long list items, all combo boxes
-    std::unique_ptr<TPanelSession> m_session;     // the queue, the protocol, the pages and the worker
+    std::unique_ptr<TComboBoxPatch> m_comboPatch;     // hints for long list items, all combo boxes
+    std::unique_ptr<TPanelSession> m_session;         // the queue, the protocol, the pages and the worker
+    std::unique_ptr<TPanelMemory> m_panelMemory;      // what the connected panel holds
+    std::function<void(bool sound)> m_afterOperation; // called once m_awaitedOperation has ended
+    std::uint8_t m_awaitedOperation = 0;
     TdlgSplash* m_splash = nullptr;
     TdlgConnect* m_connectDlg = nullptr;
     TformUpdateIns* m_updateDlg = nullptr;

@@ -427,6 +427,7 @@ TEST_F(NetworkPage, ErrorReplyToTheServerAddressEndsTheWrite) {
 }
 
 TEST_F(NetworkPage, ReadAllAndWriteAllTakeEachNetworkCommandOnce) {
+    ReadAllSettings(); // the backup a write-all reads first otherwise
     page->mePort->SetEditText("00080");
     for (bool write : {true, false}) {
         if (!write)

@@ -4,6 +4,7 @@
 #include "pages/f_sh.h"
 #include "shell/SettingsFile.h"
 #include "support/Files.h"
+#include "support/Typing.h"
 #include "support/WindowFixture.h"
 #include "text/IniFile.h"
 #include "ui_queue/StatusColour.h"
@@ -119,14 +120,6 @@ void ChooseItem(QComboBox* box, int index) {
     for (int i = 0; i < index; ++i)
         QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(box->currentIndex(), index);
-}
-
-// Types a number into a field as a user does: all selected, the digits, Enter.
-void TypeNumber(TMaskEdit* field, const QString& digits) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, digits);
-    QTest::keyClick(field, Qt::Key_Return);
 }
 
 class LinkedPages : public WindowFixture {

@@ -44,3 +44,58 @@ TEST(Backups, FolderIsMadeAndNoBackupIsOverwritten) {
         SaveSettingsBackup(dir.filePath("blocked/backups"), QStringLiteral("0050"), when, {});
     EXPECT_FALSE(blocked.error.isEmpty());
 }
+
+TEST(Backups, OnlyTheObjectsNewestAreKeptAndNeverTheOnlyOneGoes) {
+    const auto name = [](const char* object, int day, const char* suffix = "") {
+        return QStringLiteral("Объект %1 2024-05-%2 09-03-07%3.ini")
+            .arg(QLatin1String(object))
+            .arg(day, 2, 10, QLatin1Char('0'))
+            .arg(QLatin1String(suffix));
+    };
+    // Out of order on purpose; the number a second backup within a second gets orders after it.
+    const QStringList files{name("0050", 3),
+                            name("0050", 1),
+                            name("0050", 2, " (2)"),
+                            name("0050", 2),
+                            name("0051", 1),                           // another panel
+                            QStringLiteral("Объект 0050 заметки.ini"), // no backup's name
+                            QStringLiteral("current.ini")};
+    const struct {
+        const char* object;
+        int keep;
+        QStringList deleted;
+    } cases[] = {
+        {"0050", 20, {}},
+        {"0050", 4, {}},
+        {"0050", 2, {name("0050", 1), name("0050", 2)}},
+        {"0050", 1, {name("0050", 1), name("0050", 2), name("0050", 2, " (2)")}},
+        {"0050", 0, {name("0050", 1), name("0050", 2), name("0050", 2, " (2)")}}, // the newest stays
+        {"0051", 0, {}},                                                          // the only one
+        {"0052", 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupsBeyond(files, QString::fromLatin1(c.object), c.keep), c.deleted)
+            << c.object << " " << c.keep;
+    EXPECT_EQ(BackupsOfObject(files, QStringLiteral("0050")),
+              (QStringList{name("0050", 1), name("0050", 2), name("0050", 2, " (2)"), name("0050", 3)}));
+}
+
+TEST(Backups, ASaveKeepsTheNewestAndLeavesOtherFiles) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("backups/");
+    QDir().mkpath(folder);
+    WriteBytes(folder + "readme.txt", "x");
+    const QDateTime start(QDate(2024, 5, 1), QTime(9, 0, 0));
+    EXPECT_EQ(LatestBackup(folder, QStringLiteral("0050")), "");
+    for (int n = 0; n < kBackupsKept + 3; ++n)
+        ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0050"), start.addSecs(n), {}).error, "");
+    ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0051"), start, {}).error, "");
+    const QStringList kept = BackupsOfObject(QDir(folder).entryList(QDir::Files), QStringLiteral("0050"));
+    ASSERT_EQ(kept.size(), kBackupsKept);
+    EXPECT_EQ(kept.constFirst(), BackupFileName(QStringLiteral("0050"), start.addSecs(3)));
+    EXPECT_EQ(LatestBackup(folder, QStringLiteral("0050")),
+              folder + BackupFileName(QStringLiteral("0050"), start.addSecs(kBackupsKept + 2)));
+    EXPECT_TRUE(QFile::exists(folder + "readme.txt"));
+    EXPECT_EQ(LatestBackup(folder, QStringLiteral("0051")),
+              folder + BackupFileName(QStringLiteral("0051"), start));
+}

@@ -64,6 +64,8 @@ TEST_F(Orchestration, ReadAllShowsEveryPageInTurnAndEndsOnTheCommonPage) {
 }
 
 TEST_F(Orchestration, WriteAllNeverWritesTheHistoryPage) {
+    ReadAllSettings(); // the backup a write-all reads first otherwise
+    visited.clear();
     ModalScript script;
     ExpectMessageBox(script);
     form->tbtnWriteAllClick();
@@ -124,6 +126,7 @@ TEST_F(Orchestration, ReadPageClearsTheShownPageFirst) {
 
 // A cancel given at any moment of a walk stops it, even before the worker has begun it.
 TEST_F(Orchestration, CancelRightAfterTheClickStopsTheWalk) {
+    ReadAllSettings(); // the backup a write-all reads first otherwise
     for (QToolButton* walk : {form->tbtnReadAll, form->tbtnWriteAll}) {
         bool boxShown = false;
         ModalScript script(3000);

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 ModalScript::ModalScript(int timeoutMs)
@@ -102,6 +104,7 @@ void WindowFixture::OpenWindow() {
     options.appDir = dir.path() + QLatin1Char('/');
     options.connectOnFirstShow = false;
     options.timings = timings;
+    options.compareBeforeWrite = compareBeforeWrite;
     options.firmwareImage = firmwareImage.isEmpty() ? dir.filePath("no-firmware-image") : firmwareImage;
     form = std::make_unique<TForm1>(options);
 }
@@ -147,6 +150,15 @@ void WindowFixture::WaitForIdle(int timeoutMs) {
                           timeoutMs));
     // Then until everything the operation posted has been applied.
     EXPECT_TRUE(WaitUntil([&] { return form->Queue().PeekKind() == 0; }, timeoutMs));
+}
+
+void WindowFixture::ReadAllSettings() {
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+    form->tbtnReadAll->click();
+    WaitForIdle();
+    EXPECT_TRUE(WaitUntil([&] { return script.Finished() && !form->AwaitingOperationEnd(); }));
 }
 
 std::vector<std::string> WindowFixture::Commands() const {

@@ -70,6 +70,9 @@ class WindowFixture : public ::testing::Test {
     void RunOperation(std::uint8_t code, int timeoutMs = 30000);
     // Waits until the worker is idle again and the queue is drained.
     void WaitForIdle(int timeoutMs = 30000);
+    // "Прочитать все настройки" as the tool bar runs it, its closing message accepted; the
+    // window's backup of the panel then exists, so a write-all that follows reads nothing first.
+    void ReadAllSettings();
     // Waits, serving the window meanwhile, until the simulated panel has received this line.
     bool WaitForCommand(const std::string& line, int timeoutMs = 5000);
     // Lines the simulated panel received, "+" lines only.
@@ -81,6 +84,9 @@ class WindowFixture : public ::testing::Test {
     sim::Options panelOptions;
     TTimings timings = ShortTimings();
     QString firmwareImage; // the carried firmware image; none unless a test names a file
+    // The differences shown before a write; off unless a test is about them, so that the other
+    // tests' writes go out as they click them.
+    bool compareBeforeWrite = false;
     std::unique_ptr<sim::Panel> panel;
     std::unique_ptr<TForm1> form;
 };

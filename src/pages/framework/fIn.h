@@ -111,6 +111,8 @@ class TPageForm : public QWidget {
     virtual QList<QWidget*> OperationLockedControls() const { return {}; }
     // A connection was made (true) or has ended (false).
     virtual void ConnectionChanged(bool connected);
+    // The pages whose fields this page's own read and write transfer: itself unless it says more.
+    virtual QList<TPageForm*> PagesTransferredAlone() { return {this}; }
 
     void SetActions(TPageActions actions) { m_actions = std::move(actions); }
 

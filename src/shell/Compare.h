@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class TIniFile;
+class TPageForm;
+class TPanelMemory;
+
+// A page's part of a settings file: its keys and values in the order the page writes them.
+using TPageImage = QList<QPair<QString, QString>>;
+
+// The page's settings as a settings file would hold them.
+TPageImage PageImage(TPageForm& page);
+// One section of a settings file.
+TPageImage SectionImage(const TIniFile& ini, const QString& section);
+
+// A field whose value the panel holds otherwise than the page, as the installer sees both.
+struct TDifference {
+    QString page;
+    QString field;
+    QString panelValue;
+    QString newValue;
+};
+
+// The page's fields whose value in now differs from panel, in the page's order. Keys that name no
+// field of the page (a view setting) are left out; a field the panel image lacks counts as
+// differing, its panel value unknown.
+QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTitle, const TPageImage& panel,
+                                   const TPageImage& now);
+
+// What the installer reads beside a field: the label that names it as its buddy, a check box's own
+// text, the row and column headers of a table cell, or the label before it in its row, after the
+// title of the group box around it. The field's accessible name, when a page gives one, wins.
+QString FieldCaption(const QWidget* field);
+// A stored value as the field shows it: "да"/"нет" for a check box or radio button, a combo box's
+// item text for its index, text as it is ("(пусто)" for none).
+QString ShownValue(const QWidget* field, const QString& stored);
+
+// The current.ini setting that shows the differences before a write; on unless set to 0.
+bool CompareBeforeWriteEnabled(const TIniFile& current);
+
+// The differences a write would make, and the choice to write them or not.
+class TdlgCompare : public QDialog {
+    Q_OBJECT
+  public:
+    TdlgCompare(const QList<TDifference>& differences, QWidget* parent = nullptr);
+
+    QTableWidget* Table = nullptr;
+    QPushButton* WriteBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+};
+
+// Before a write of pages (each with its title): the differences from what memory knows the panel
+// holds, shown in the dialog. True when the write is to go ahead: written, or nothing known or
+// nothing different, which log is told.
+bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages, const TPanelMemory& memory,
+                  const std::function<void(const QString&)>& log);

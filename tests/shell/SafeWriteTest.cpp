@@ -1,0 +1,309 @@
+#include "pages/f_Keys.h"
+#include "pages/f_common.h"
+#include "pages/f_razd.h"
+#include "pages/f_sh.h"
+#include "shell/Compare.h"
+#include "support/Files.h"
+#include "support/Typing.h"
+#include "support/WindowFixture.h"
+#include "text/IniFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const char* const kSirenCaption = "Общие настройки разделов: Длительность сирены (сек.)";
+
+// What the modal windows of a command showed; each is answered as it opens.
+struct TModals {
+    QStringList boxes;                // message box texts (each accepted)
+    QList<QList<QStringList>> tables; // each compare dialog's rows
+    QStringList sirenWhileComparing;  // the siren field as each compare dialog found it
+};
+
+class SafeWrite : public WindowFixture {
+  protected:
+    void SetUp() override {
+        compareBeforeWrite = true;
+        WindowFixture::SetUp();
+        ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+        razd = form->PageAs<TformRazd>(TPageId::Razd);
+    }
+
+    // Clicks a tool button and answers what opens: message boxes are accepted, a compare dialog
+    // is written (write) or cancelled. Returns once the operation has ended, the window has acted
+    // on its end, and that many message boxes have been shown.
+    TModals Click(QToolButton* button, bool write, int boxes) {
+        TModals seen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.boxes << box->text();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<TdlgCompare*>(modal)) {
+                QList<QStringList> rows;
+                for (int r = 0; r < dialog->Table->rowCount(); ++r) {
+                    QStringList row;
+                    for (int c = 0; c < dialog->Table->columnCount(); ++c)
+                        row << dialog->Table->item(r, c)->text();
+                    rows << row;
+                }
+                seen.tables << rows;
+                seen.sirenWhileComparing << razd->etSyr->text();
+                (write ? dialog->WriteBtn : dialog->CancelBtn)->click();
+            }
+        });
+        answer.start(10);
+        button->click();
+        WaitForIdle();
+        EXPECT_TRUE(WaitUntil([&] { return seen.boxes.size() >= boxes && !form->AwaitingOperationEnd(); }))
+            << seen.boxes.join(u'|').toStdString();
+        return seen;
+    }
+
+    int SirenSeconds() {
+        return panel->WithState([](const sim::PanelState& s) { return s.sirenSeconds; });
+    }
+    QStringList Backups() const { return QDir(dir.filePath("backups")).entryList(QDir::Files, QDir::Name); }
+    QString Log() const { return form->Memo1->toPlainText(); }
+
+    TformRazd* razd = nullptr;
+};
+
+QStringList SirenRow(const char* panelValue, const char* newValue) {
+    return {"Настройка разделов", QString::fromUtf8(kSirenCaption), QString::fromUtf8(panelValue),
+            QString::fromUtf8(newValue)};
+}
+
+} // namespace
+
+// ---- What the installer sees ------------------------------------------------------------------
+
+TEST_F(SafeWrite, FieldsAreNamedAsThePageShowsThem) {
+    const struct {
+        TPageId page;
+        const char* field;
+        const char* caption;
+    } cases[] = {
+        {TPageId::Common, "etO", "Объект: Номер объекта"},                               // label before it
+        {TPageId::Common, "rbAlarmBtnOff", "Режимы работы тревожных кнопок: Выключены"}, // label after it
+        {TPageId::Common, "cbSyr", "Сирена: Включение сирены при нажатии кнопки \"Экстренная помощь\""},
+        {TPageId::ATests, "cbM2", "Автотесты: 2, минут"}, // a table row with units
+        {TPageId::ATests, "caa", "Дополнительный автотест: Период автотеста, часов"},
+        {TPageId::LAN, "meRIP", "Параметры сервера: IP адрес"}, // the same label in two boxes
+        {TPageId::LAN, "meMIP", "Параметры панели: IP адрес"},
+        {TPageId::LAN, "cbWEB", "Поддерживаемые сервисы: WEB сервер"},      // its own text
+        {TPageId::Shleif, "cbRazdNum3", "№ шлейфа 3, Номер раздела"},       // row and column headers
+        {TPageId::Shleif, "meIN2", "№ шлейфа 2, задержка на выход (сек.)"}, // named by the page
+        {TPageId::Razd, "cbSiren2", "№ раздела 2, Сирена"},
+        {TPageId::Razd, "cbQuick14", "№ раздела 4, Быстрая постановка 1"}, // two header rows, hidden
+        {TPageId::Razd, "etSyr", kSirenCaption},
+        {TPageId::ACP, "etZAMn2", "Настройки шлейфов 3, 4: Оба разомкнуты / 1-й замкнут 2-й разомкнут, кОм"},
+        {TPageId::ACP, "etNomZone13", "Шлейфы 5, 6: резистор R1"},
+        {TPageId::Keys, "cbRazd23", "Коды: 2, Номера разделов 3"},
+        {TPageId::Keys, "meMCode", "Коды: Код для программирования"},
+    };
+    for (const auto& c : cases) {
+        const QWidget* field = form->Page(c.page)->FindField(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr) << c.field;
+        EXPECT_EQ(FieldCaption(field), QString::fromUtf8(c.caption)) << c.field;
+    }
+}
+
+TEST_F(SafeWrite, ValuesAreShownAsTheFieldsShowThem) {
+    const auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    const auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
+    const auto* zones = form->PageAs<TformShleif>(TPageId::Shleif);
+    const struct {
+        const QWidget* field;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {keys->FindField(u"cbForce1"), "1", "да"},
+        {keys->FindField(u"cbForce1"), "0", "нет"},
+        {common->FindField(u"rbAlarmBtnOff"), "1", "да"},
+        {zones->cbNorm[0], "0", "Разомкнутое"},
+        {zones->cbNorm[0], "-1", "(не выбрано)"},
+        {zones->cbNorm[0], "7", "7"},
+        {common->etO, "0050", "0050"},
+        {common->etO, "", "(пусто)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownValue(c.field, QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+}
+
+// ---- Comparing before a write -----------------------------------------------------------------
+
+TEST_F(SafeWrite, WriteAllListsTheEditedFieldAndWritesOnlyWhenTold) {
+    ReadAllSettings();
+    ASSERT_EQ(razd->etSyr->text(), "030");
+    TypeNumber(razd->etSyr, "045");
+
+    const TModals cancelled = Click(form->tbtnWriteAll, false, 0);
+    ASSERT_EQ(cancelled.tables.size(), 1);
+    EXPECT_EQ(cancelled.tables[0], QList<QStringList>{SirenRow("030", "045")});
+    EXPECT_TRUE(cancelled.boxes.isEmpty());
+    EXPECT_EQ(SirenSeconds(), 30);
+    EXPECT_TRUE(form->tbtnWriteAll->isEnabled());
+
+    const TModals written = Click(form->tbtnWriteAll, true, 1);
+    ASSERT_EQ(written.tables.size(), 1);
+    EXPECT_EQ(written.tables[0], QList<QStringList>{SirenRow("030", "045")});
+    EXPECT_EQ(written.boxes, QStringList{"Запись всех параметров завершена!"});
+    EXPECT_EQ(SirenSeconds(), 45);
+
+    // What was written is what the panel now holds.
+    const TModals again = Click(form->tbtnWriteAll, false, 1);
+    EXPECT_TRUE(again.tables.isEmpty());
+    EXPECT_EQ(again.boxes, QStringList{"Запись всех параметров завершена!"});
+}
+
+TEST_F(SafeWrite, NothingDifferentIsSaidAndWrittenAllTheSame) {
+    ReadAllSettings();
+    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 99; }); // changed since the read
+    const TModals seen = Click(form->tbtnWriteAll, false, 1);
+    EXPECT_TRUE(seen.tables.isEmpty());
+    EXPECT_TRUE(
+        Log().contains("Записываемые значения не отличаются от настроек в панели; запись выполняется."));
+    EXPECT_EQ(SirenSeconds(), 30);
+}
+
+TEST_F(SafeWrite, PageWriteComparesThePagesItWrites) {
+    form->ShowPage(razd);
+    const TModals read = Click(form->tbtnRead, false, 0);
+    EXPECT_TRUE(read.boxes.isEmpty());
+    TypeNumber(razd->etSyr, "120");
+    auto* zones = form->PageAs<TformShleif>(TPageId::Shleif);
+    zones->cbNorm[1]->setFocus();
+    QTest::keyClick(zones->cbNorm[1], Qt::Key_Home); // the zones are written with the partitions
+
+    const TModals seen = Click(form->tbtnWrite, true, 0);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_EQ(seen.tables[0], (QList<QStringList>{SirenRow("030", "120"),
+                                                  {"Параметры шлейфов", "№ шлейфа 2, Нормальное состояние",
+                                                   "Замкнутое", "Разомкнутое"}}));
+    EXPECT_EQ(SirenSeconds(), 120);
+}
+
+TEST_F(SafeWrite, TheSettingInCurrentIniTurnsTheComparisonOff) {
+    CloseWindow();
+    WriteBytes(dir.filePath("current.ini"), "[Options]\r\nCompareBeforeWrite=0\r\n");
+    OpenWindow();
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    razd = form->PageAs<TformRazd>(TPageId::Razd);
+    ReadAllSettings();
+    TypeNumber(razd->etSyr, "045");
+    const TModals seen = Click(form->tbtnWriteAll, false, 1);
+    EXPECT_TRUE(seen.tables.isEmpty());
+    EXPECT_EQ(SirenSeconds(), 45);
+}
+
+TEST_F(SafeWrite, WithoutAReadTheLatestBackupIsThePanelsState) {
+    ReadAllSettings(); // the backup
+    form->tbtnDisconnectClick();
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    // The common page gives the object number; the partitions page was not read this time.
+    form->ShowPage(form->PageAs<TformCommon>(TPageId::Common));
+    Click(form->tbtnRead, false, 0);
+    form->ShowPage(razd);
+    TypeNumber(razd->etSyr, "060");
+    const TModals seen = Click(form->tbtnWrite, false, 0);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_EQ(seen.tables[0], QList<QStringList>{SirenRow("030", "060")});
+    EXPECT_EQ(SirenSeconds(), 30);
+}
+
+// ---- Backups ----------------------------------------------------------------------------------
+
+TEST_F(SafeWrite, ReadAllSavesABackupThatLoadsBack) {
+    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 77; });
+    ReadAllSettings();
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith("Объект 0050 ")) << backups[0].toStdString();
+
+    TypeNumber(razd->etSyr, "005");
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
+                [&](QWidget* modal) {
+                    // As a user does: the name typed into the dialog's field, then Enter.
+                    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(dir.filePath("backups/" + backups[0]));
+                    QTest::keyClick(name, Qt::Key_Return);
+                });
+    form->mnuLoadClick();
+    ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    EXPECT_EQ(razd->etSyr->text(), "077");
+
+    // A read-all that does not go through saves nothing.
+    panel->SetFault("+FMR", sim::Fault::Silence); // read only
+    Click(form->tbtnReadAll, false, 1);
+    EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(SafeWrite, WriteAllWithoutAReadBacksUpFirstAndKeepsTheEdits) {
+    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 77; });
+    TypeNumber(razd->etSyr, "045");
+    const TModals seen = Click(form->tbtnWriteAll, true, 1);
+    EXPECT_TRUE(Log().contains("Чтение всех настроек панели для резервной копии перед записью"));
+    // The backup holds the panel's values, the pages the installer's.
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    TIniFile backup;
+    ASSERT_EQ(backup.Open(dir.filePath("backups/" + backups[0]), TIniOpen::MustExist), "");
+    EXPECT_EQ(backup.ReadString("formRazd", "etSyr"), "077");
+    EXPECT_EQ(seen.sirenWhileComparing, QStringList{"045"});
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_TRUE(seen.tables[0].contains(SirenRow("077", "045")));
+    EXPECT_EQ(razd->etSyr->text(), "045");
+    EXPECT_EQ(SirenSeconds(), 45);
+
+    // One backup a connection.
+    Click(form->tbtnWriteAll, true, 1);
+    EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(SafeWrite, AFailedBackupReadWritesNothingUnlessTheInstallerSaysSo) {
+    panel->SetFault("+FMR", sim::Fault::Silence); // read only
+    TypeNumber(razd->etSyr, "045");
+    for (const bool answer : {false, true}) {
+        QStringList questions;
+        QTimer reply;
+        QObject::connect(&reply, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                if (box->text().contains("без резервной копии"))
+                    box->button(answer ? QMessageBox::Yes : QMessageBox::No)->click();
+                else
+                    box->accept();
+            } else if (auto* dialog = qobject_cast<TdlgCompare*>(modal)) {
+                dialog->WriteBtn->click();
+            }
+        });
+        reply.start(10);
+        form->tbtnWriteAll->click();
+        WaitForIdle();
+        ASSERT_FALSE(questions.isEmpty()) << answer;
+        EXPECT_TRUE(questions[0].contains("Записать настройки в панель без резервной копии?")) << answer;
+        if (answer)
+            EXPECT_TRUE(WaitUntil([&] { return SirenSeconds() == 45; }));
+        else
+            EXPECT_EQ(SirenSeconds(), 30);
+        EXPECT_EQ(razd->etSyr->text(), "045");
+        EXPECT_TRUE(Backups().isEmpty());
+        WaitUntil([&] { return !QApplication::activeModalWidget() && !form->AwaitingOperationEnd(); });
+    }
+}
