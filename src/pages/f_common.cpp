@@ -153,7 +153,7 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon
         AddButton(service, QStringLiteral("btnWriteText"), QStringLiteral("Записать текстовые сообщения"));
     // The style's buttons hug their text; these get the room a button's text usually has.
     for (QPushButton* button : {btnStop, btnStart, btnReboot, btLamptest, btnWriteText})
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 32);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
     // clang-format off
     auto* note = new QLabel(QStringLiteral("* Запись текстовых сообщений необходима для корректного отображения информации об охранно-пожарной панели \"Орвел 11\" на WEB-странице."), this);
     // clang-format on

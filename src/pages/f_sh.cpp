@@ -197,7 +197,7 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif
         cbNorm[i] = AddComboBox(TPlace(m_grid, k, 3), name("cbNorm"), normalStates[1], normalStates);
         cbNorm[i]->setCurrentIndex(1);
         cbAdemco[i] = AddComboBox(TPlace(m_grid, k, 4), name("cbAdemco"), kZoneAlarmItem, {});
-        cbAdemco[i]->setMinimumContentsLength(30);
+        cbAdemco[i]->setMinimumContentsLength(28);
         cbAdemco[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cbRazdNum[i] =
             AddComboBox(TPlace(m_grid, k, 5), name("cbRazdNum"), partitions[k == 1 ? 0 : 1], partitions);

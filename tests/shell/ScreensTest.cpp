@@ -7,6 +7,7 @@
 #include "pages/f_sh.h"
 #include "protocol/OpCodes.h"
 #include "shell/Application.h"
+#include "shell/Compare.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
 #include "shell/fWaiting.h"
@@ -332,6 +333,9 @@ TEST_F(Screens, LayoutsShowTheirTextsWhole) {
             form->tv1->setCurrentItem(form->tv1->topLevelItem(node));
             Pump(0);
             widths << form->tv1->width();
+            // Every page fits a 1024x768 screen beside the tree.
+            EXPECT_LE(form->minimumSizeHint().width(), 1024) << node;
+            EXPECT_LE(form->minimumSizeHint().height(), 768) << node;
             const QTreeWidgetItem* item = form->tv1->topLevelItem(node);
             EXPECT_LE(form->tv1->visualItemRect(item).left() +
                           form->tv1->fontMetrics().horizontalAdvance(item->text(0)),
@@ -370,17 +374,45 @@ TEST_F(Screens, LayoutsShowTheirTextsWhole) {
 // (--gtest_also_run_disabled_tests, ORVEL_SHOTS names the folder).
 TEST_F(Screens, DISABLED_Pictures) {
     const QString folder = qEnvironmentVariable("ORVEL_SHOTS", QStringLiteral("/tmp"));
+    const auto save = [&](QWidget* widget, const QString& name) {
+        Pump(20);
+        widget->grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
+    };
     form->show();
     for (const QSize size : {form->size(), QSize(1024, 768)}) {
         form->resize(size);
+        const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         for (int node = 0; node < form->tv1->topLevelItemCount(); ++node) {
             form->tv1->setCurrentItem(form->tv1->topLevelItem(node));
-            Pump(20);
-            form->grab().save(QStringLiteral("%1/page%2-%3x%4.png")
-                                  .arg(folder)
-                                  .arg(node)
-                                  .arg(size.width())
-                                  .arg(size.height()));
+            save(form.get(), QStringLiteral("page%1").arg(node) + suffix);
         }
     }
+    // The dialogs, each as it opens.
+    const auto modal = [&](const QString& name, const std::function<void()>& open) {
+        ModalScript script;
+        script.Then([](QWidget* m) { return m != nullptr; },
+                    [&](QWidget* m) {
+                        save(m, name);
+                        static_cast<QDialog*>(m)->reject();
+                    });
+        open();
+    };
+    modal("connect", [&] { form->mnuConnectClick(); });
+    modal("about", [&] { form->mnuAboutClick(); });
+    modal("defaults", [&] { form->N2Click(); });
+    form->UpdateInsertionDialog().show();
+    save(&form->UpdateInsertionDialog(), "flash-file");
+    form->UpdateInsertionDialog().hide();
+    form->UpdateDialog().show();
+    save(&form->UpdateDialog(), "flash");
+    form->UpdateDialog().hide();
+    TfWaiting waiting(form.get());
+    waiting.show();
+    save(&waiting, "erase-waiting");
+    TdlgCompare compare(
+        {{"Общие настройки", "Объект: Номер объекта", "0050", "1234"},
+         {"Параметры шлейфов", "Шлейф 1: AdemcoID", "100: Медицинская тревога", "110: Пожарная тревога"}},
+        form.get());
+    compare.show();
+    save(&compare, "compare");
 }
