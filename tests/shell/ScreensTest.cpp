@@ -1,5 +1,6 @@
 #include "firmware/fUpdateIns.h"
 #include "firmware/fUpdateInsertion.h"
+#include "history/HistoryCsvDlg.h"
 #include "history/f_history.h"
 #include "link/Modem.h"
 #include "pages/MsgFileU.h"
@@ -409,6 +410,9 @@ TEST_F(Screens, DISABLED_Pictures) {
     TfWaiting waiting(form.get());
     waiting.show();
     save(&waiting, "erase-waiting");
+    TdlgHistoryCsv csv(form.get());
+    csv.show();
+    save(&csv, "history-csv");
     TdlgCompare compare(
         {{"Общие настройки", "Объект: Номер объекта", "0050", "1234"},
          {"Параметры шлейфов", "Шлейф 1: AdemcoID", "100: Медицинская тревога", "110: Пожарная тревога"}},
