@@ -844,11 +844,11 @@ TSettingsTargets TForm1::SettingsTargets() {
 }
 
 void TForm1::mnuSaveClick() {
-    SaveSettingsCommand(this, SettingsTargets());
+    SaveSettingsCommand(this, SettingsTargets(), m_options.appDir);
 }
 
 void TForm1::mnuLoadClick() {
-    LoadSettingsCommand(this, SettingsTargets());
+    LoadSettingsCommand(this, SettingsTargets(), m_options.appDir);
 }
 
 void TForm1::mnuAboutClick() {

@@ -122,8 +122,8 @@ QStringList FileDialogFilters(QStringView filter) {
     return filters;
 }
 
-void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets) {
-    QFileDialog dialog(parent, QString(), AppDir());
+void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder) {
+    QFileDialog dialog(parent, QString(), folder);
     dialog.setNameFilters(FileDialogFilters(u"Файл настроек(*.ini)|*.ini"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -134,8 +134,8 @@ void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets) {
     ShowError(parent, SaveSettingsFile(dialog.selectedFiles().constFirst(), targets));
 }
 
-void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets) {
-    QFileDialog dialog(parent, QString(), AppDir());
+void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder) {
+    QFileDialog dialog(parent, QString(), folder);
     dialog.setNameFilters(FileDialogFilters(u"Файл настроек (*.ini)|*.ini|Все файлы (*.*)|*.*"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -41,5 +41,7 @@ QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets);
 QStringList FileDialogFilters(QStringView filter);
 
 // The menu commands: the file dialog, the work, and an error box on failure. Cancel does nothing.
-void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets);
-void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets);
+// The dialog opens in folder, where current.ini and the backups are: an installed program's own
+// folder is a system one, where a file name typed alone could not be saved.
+void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder);
+void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder);
