@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -445,14 +444,7 @@ TEST_F(HistoryPage, SpreadsheetExportReadsBackInAnotherReader) {
     Read();
     const QString path = dir.filePath("history.xls");
     ModalScript script;
-    script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
-                [&](QWidget* modal) {
-                    // As a user does: the name typed into the dialog's field, then Enter.
-                    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(name, nullptr);
-                    name->setText(path);
-                    QTest::keyClick(name, Qt::Key_Return);
-                });
+    script.ThenFileName(path);
     page->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
 

@@ -17,7 +17,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,25 +508,16 @@ TEST_F(MainWindow, LogIsSavedInTheAnsiCodePageWithWindowsLineEnds) {
 // current.ini and the backups, and is found there again.
 TEST_F(MainWindow, SettingsFileNamedAloneIsKeptInTheSettingsFolder) {
     auto* common = form->PageAs<TformCommon>(TPageId::Common);
-    const auto answerWith = [](ModalScript& script, const QString& name) {
-        script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
-                    [name](QWidget* modal) {
-                        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                        ASSERT_NE(edit, nullptr);
-                        QTest::keyClicks(edit, name);
-                        QTest::keyClick(edit, Qt::Key_Return);
-                    });
-    };
     common->etO->setText("1234");
     ModalScript save;
-    answerWith(save, QStringLiteral("site.ini"));
+    save.ThenFileName(QStringLiteral("site.ini"));
     form->mnuSave->trigger();
     ASSERT_TRUE(WaitUntil([&] { return save.Finished(); }));
     EXPECT_TRUE(QFile::exists(dir.filePath("site.ini")));
 
     common->etO->setText("0077");
     ModalScript load;
-    answerWith(load, QStringLiteral("site.ini"));
+    load.ThenFileName(QStringLiteral("site.ini"));
     form->mnuLoad->trigger();
     ASSERT_TRUE(WaitUntil([&] { return load.Finished(); }));
     EXPECT_EQ(common->etO->text(), "1234");

@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -235,14 +233,7 @@ TEST_F(SafeWrite, ReadAllSavesABackupThatLoadsBack) {
 
     TypeNumber(razd->etSyr, "005");
     ModalScript script;
-    script.Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
-                [&](QWidget* modal) {
-                    // As a user does: the name typed into the dialog's field, then Enter.
-                    auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(name, nullptr);
-                    name->setText(dir.filePath("backups/" + backups[0]));
-                    QTest::keyClick(name, Qt::Key_Return);
-                });
+    script.ThenFileName(dir.filePath("backups/" + backups[0]));
     form->mnuLoadClick();
     ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
     EXPECT_EQ(razd->etSyr->text(), "077");

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -30,6 +32,18 @@ ModalScript::~ModalScript() = default;
 ModalScript& ModalScript::Then(Predicate when, Action act) {
     m_steps.push_back({std::move(when), std::move(act)});
     return *this;
+}
+
+ModalScript& ModalScript::ThenFileName(const QString& name) {
+    return Then([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
+                [name](QWidget* modal) {
+                    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(edit, nullptr);
+                    // Set whole: typed key by key, a long path's completions open a popup that
+                    // may take the Enter.
+                    edit->setText(name);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
 }
 
 void ModalScript::Poll() {

@@ -24,6 +24,8 @@ class ModalScript {
     explicit ModalScript(int timeoutMs = 30000);
     ~ModalScript();
     ModalScript& Then(Predicate when, Action act);
+    // The next file dialog answered as a user does: the name in its file name field, then Enter.
+    ModalScript& ThenFileName(const QString& name);
     bool Finished() const { return m_next >= m_steps.size(); }
     bool TimedOut() const { return m_timedOut; }
 
