@@ -321,6 +321,8 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     EXPECT_FALSE(page->pbHistory->isHidden());
     EXPECT_EQ(page->pbHistory->maximum(), 60);
     ASSERT_FALSE(page->btnHistoryStop->isHidden());
+    // Stopped in the slow stretch, once 0009 … 0000 have come: the progress shows from the first record.
+    ASSERT_TRUE(WaitForCommand("+ferFFFF"));
     page->btnHistoryStop->click();
     WaitForIdle();
     ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
