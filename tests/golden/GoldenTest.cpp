@@ -1,0 +1,294 @@
+// What must not change while the settings move out of the widgets: the settings-file bytes of the
+// factory defaults, of loaded files whose values set off the page rules, and of panels read in
+// several states, and the lines read-all and write-all send. The files beside this one were recorded
+// from the program; ORVEL_GOLDEN_RECORD=1 records them anew (look at the diff before committing it).
+
+#include "cli/BatchRun.h"
+#include "pages/framework/fIn.h"
+#include "shell/PageTable.h"
+#include "shell/SettingsFile.h"
+#include "support/Files.h"
+#include "support/WindowFixture.h"
+
+#include <QDir>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool Recording() {
+    return qEnvironmentVariableIsSet("ORVEL_GOLDEN_RECORD");
+}
+
+QString GoldenPath(const QString& name) {
+    return QStringLiteral(ORVEL_GOLDEN_DIR "/") + name;
+}
+
+// Compares bytes with the golden file of that name, or records them.
+void Hold(const QString& name, const QByteArray& bytes) {
+    if (Recording()) {
+        WriteBytes(GoldenPath(name), bytes);
+        return;
+    }
+    const QByteArray golden = ReadBytes(GoldenPath(name));
+    ASSERT_FALSE(golden.isEmpty()) << "no golden file " << name.toStdString();
+    if (golden == bytes)
+        return;
+    // The first line that differs, so a failure says where.
+    const QList<QByteArray> want = golden.split('\n');
+    const QList<QByteArray> got = bytes.split('\n');
+    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const QByteArray a = i < want.size() ? want[i] : "<end>";
+        const QByteArray b = i < got.size() ? got[i] : "<end>";
+        if (a != b) {
+            ADD_FAILURE() << name.toStdString() << " line " << i + 1 << ": want \"" << a.toStdString()
+                          << "\", got \"" << b.toStdString() << "\"";
+            return;
+        }
+    }
+}
+
+// The "+" lines a panel received, one a line.
+QByteArray Transcript(const std::vector<std::string>& lines) {
+    QByteArray text;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '+')
+            text += QByteArray::fromStdString(line) + '\n';
+    }
+    return text;
+}
+
+// A settings file with some keys set otherwise: {section, key, value} in cp1251 bytes.
+struct TEdit {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+QByteArray Edited(QByteArray file, const std::vector<TEdit>& edits) {
+    for (const TEdit& edit : edits) {
+        const QByteArray header = QByteArray("[") + edit.section + "]\r\n";
+        const qsizetype section = file.indexOf(header);
+        EXPECT_GE(section, 0) << edit.section;
+        const QByteArray key = QByteArray("\n") + edit.key + "=";
+        const qsizetype at = file.indexOf(key, section + header.size() - 1);
+        EXPECT_GE(at, 0) << edit.section << " " << edit.key;
+        const qsizetype valueStart = at + key.size();
+        const qsizetype end = file.indexOf('\r', valueStart);
+        file.replace(valueStart, end - valueStart, edit.value);
+    }
+    return file;
+}
+
+// The port a file names is the pseudo-terminal of this run.
+QByteArray WithoutPort(QByteArray file) {
+    const qsizetype at = file.indexOf("\r\nComPort=");
+    if (at >= 0) {
+        const qsizetype start = at + qsizetype(sizeof("\r\nComPort=") - 1);
+        file.replace(start, file.indexOf('\r', start) - start, "PORT");
+    }
+    return file;
+}
+
+// Panel states the reads and writes are recorded in.
+struct TPanelCase {
+    const char* name;
+    std::function<void(sim::PanelState&)> set;
+};
+
+const std::vector<TPanelCase>& PanelCases() {
+    static const std::vector<TPanelCase> cases{
+        {"factory", [](sim::PanelState&) {}},
+        {"fire",
+         [](sim::PanelState& s) {
+             s.partitions[0].fire = true;
+             s.partitions[0].quick1 = true;
+             s.partitions[1].allDay = true;
+             s.partitions[1].siren = true;
+             s.partitions[2].state = '1';
+             s.partitions[2].exitDelay = 45;
+             s.partitions[3].emptyLog = true;
+             s.partitions[3].quick2 = true;
+             s.exitButtonMask = 0x05;
+             s.eventsPerPartition = 12;
+             s.sirenSeconds = 90;
+             s.sirenOffOnCancel = true;
+             s.zones[0] = {'1', '1', '0', "110", 0};
+             s.zones[1] = {'0', '0', '1', "133", 20};
+             s.zones[2] = {'2', '1', '2', "130", 35};
+             s.zones[3] = {'1', '0', '5', "150", 255};
+             s.faultCode = "1373";
+             s.programmingCode = "4321";
+             s.codeCount = 3;
+             s.codeEntries[0] = "1234030";
+             s.codeEntries[1] = "0042201";
+             s.codeEntries[2] = "9999010";
+         }},
+        {"network",
+         [](sim::PanelState& s) {
+             s.objectNumber = "1234";
+             s.alarmButtonMode = '2';
+             s.siren = true;
+             s.loopType = '1';
+             s.thresholds[1] = {20, 200, 300, 500, 700};
+             s.resistorRecord = "08050A0A0A0A05050AFF";
+             s.networkPassword = "Secret12";
+             s.serverAddress = "C0A80114";
+             s.serverPort = "1F90";
+             s.macAddress = "0012A3B4C5D6";
+             s.panelAddress = "0A000002";
+             s.subnetMask = "FFFF0000";
+             s.gateway = "0A000001";
+             s.services = "7";
+             s.systemEvents.autotestCount = 2;
+             s.systemEvents.autotestHours = {6, 18, 0};
+             s.systemEvents.autotestMinutes = {30, 5, 0};
+             s.systemEvents.extraAutotestHours = 24;
+             s.systemEvents.restartEvent = true;
+             s.systemEvents.mainsEvents = "110";
+             s.systemEvents.mainsDelayMinutes = 60;
+             s.codeCount = 10;
+             for (int n = 0; n < 10; ++n)
+                 s.codeEntries[size_t(n)] = std::to_string(1000 + 111 * n) + (n % 2 ? "3F0" : "011");
+         }},
+    };
+    return cases;
+}
+
+// Loaded files whose values the page rules act on, across pages.
+struct TFileCase {
+    const char* name;
+    std::vector<TEdit> edits;
+};
+
+const std::vector<TFileCase>& FileCases() {
+    static const std::vector<TFileCase> cases{
+        {"fire-partition",
+         {{"formRazd", "cbFire1", "1"},
+          {"formRazd", "cbQuick11", "1"},
+          {"formRazd", "cbSiren1", "1"},
+          {"formRazd", "meIN1", "040"},
+          {"formShleif", "cbRazdNum1", "0"},
+          {"formShleif", "meIN1", "015"},
+          {"formShleif", "cbAdemco1", "3"}}},
+        {"allday-partition",
+         {{"formRazd", "cb24h2", "1"},
+          {"formRazd", "cbQuick22", "1"},
+          {"formRazd", "meIN2", "020"},
+          {"formShleif", "cbRazdNum2", "1"},
+          {"formShleif", "cbRazdNum3", "1"},
+          {"formShleif", "meIN2", "030"},
+          {"formShleif", "meIN3", "010"},
+          {"formShleif", "cbNorm3", "1"}}},
+        {"both-kinds",
+         {{"formRazd", "cbFire3", "1"},
+          {"formRazd", "cb24h3", "1"},
+          {"formRazd", "cb24h4", "1"},
+          {"formRazd", "CheckBox3", "1"},
+          {"formRazd", "CheckBox4", "1"},
+          {"formRazd", "cbWithoutLimit", "1"},
+          {"formShleif", "cbRazdNum4", "2"},
+          {"formShleif", "cbRazdNum5", "3"},
+          {"formShleif", "meIN4", "100"},
+          {"formShleif", "meIN5", "255"},
+          {"formShleif", "cbCode", "1"},
+          {"formShleif", "rzt0", "0"},
+          {"formShleif", "rzt1", "1"}}},
+        {"codes",
+         {{"formKeys", "meMCode", "1357"},
+          {"formKeys", "etCode1", "1111"},
+          {"formKeys", "cbRazd11", "1"},
+          {"formKeys", "cbRazd12", "1"},
+          {"formKeys", "etCode2", "2222"},
+          {"formKeys", "etCode3", "0000"},
+          {"formKeys", "cbRazd33", "1"},
+          {"formKeys", "etCode4", "4444"},
+          {"formKeys", "cbRazd46", "1"},
+          {"formKeys", "etCode7", "7777"},
+          {"formKeys", "cbRazd71", "1"},
+          {"formKeys", "cbRazd75", "1"}}},
+    };
+    return cases;
+}
+
+class Golden : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        // A clock that stands still, so the time field reads the same each run.
+        panel->WithState([](sim::PanelState& s) { s.clock = "12:30:05 01/05/24"; });
+    }
+    // The factory defaults of every page as the window's all-defaults command sets them.
+    QByteArray DefaultsFile() {
+        for (TPageId id : kDefaultsOrder) {
+            form->Page(id)->RestoreDefaults();
+            ApplyMarkReset(*form->Page(id));
+        }
+        const QString path = dir.filePath("defaults.ini");
+        EXPECT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
+        return ReadBytes(path);
+    }
+    int RunCli(TBatchCommand command, const QString& file) {
+        TBatchOptions options;
+        options.command = command;
+        options.file = file;
+        options.port = Port();
+        options.masterKey = QStringLiteral("6183");
+        TBatchEnvironment environment;
+        environment.folders = {dir.path() + u'/', dir.path() + u'/'};
+        environment.timings = timings;
+        environment.report = [this](const QString& line) { report << line; };
+        return RunBatch(options, environment);
+    }
+    QStringList report;
+};
+
+} // namespace
+
+TEST_F(Golden, DefaultsAndLoadedFilesKeepTheirBytes) {
+    const QByteArray defaults = DefaultsFile();
+    Hold(QStringLiteral("defaults.ini"), defaults);
+    for (const TFileCase& file : FileCases()) {
+        SCOPED_TRACE(file.name);
+        const QString in = dir.filePath(QStringLiteral("in-%1.ini").arg(QLatin1String(file.name)));
+        WriteBytes(in, Edited(defaults, file.edits));
+        ASSERT_EQ(LoadSettingsFile(in, form->SettingsTargets()), "");
+        const QString out = dir.filePath(QStringLiteral("out-%1.ini").arg(QLatin1String(file.name)));
+        ASSERT_EQ(SaveSettingsFile(out, form->SettingsTargets()), "");
+        Hold(QStringLiteral("loaded-%1.ini").arg(QLatin1String(file.name)), ReadBytes(out));
+    }
+}
+
+TEST_F(Golden, ReadAllAndWriteAllKeepTheirFilesAndLines) {
+    form->tbtnDisconnectClick(); // the command line takes the port
+    for (const TPanelCase& state : PanelCases()) {
+        SCOPED_TRACE(state.name);
+        const QString name = QLatin1String(state.name);
+        panel->WithState([&](sim::PanelState& s) {
+            s = sim::PanelState{};
+            s.clock = "12:30:05 01/05/24";
+            state.set(s);
+        });
+        panel->ClearReceived();
+        const QString read = dir.filePath(QStringLiteral("read-%1.ini").arg(name));
+        ASSERT_EQ(RunCli(TBatchCommand::ReadAll, read), ExitSuccess) << report.join(u'\n').toStdString();
+        Hold(QStringLiteral("read-%1.ini").arg(name), WithoutPort(ReadBytes(read)));
+        Hold(QStringLiteral("read-%1.wire").arg(name), Transcript(panel->Received()));
+
+        // The same file written back with a value of each page changed.
+        const QString written = dir.filePath(QStringLiteral("write-%1.ini").arg(name));
+        WriteBytes(written, Edited(ReadBytes(read), {{"formCommon", "cbSyr", "1"},
+                                                     {"formLAN", "mePort", "08080"},
+                                                     {"formKeys", "etCode2", "2468"},
+                                                     {"formKeys", "cbRazd24", "1"},
+                                                     {"formRazd", "etSyr", "045"},
+                                                     {"formShleif", "meIN6", "005"},
+                                                     {"formATests", "ewi", "030"}}));
+        panel->ClearReceived();
+        ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), ExitSuccess) << report.join(u'\n').toStdString();
+        Hold(QStringLiteral("write-%1.wire").arg(name), Transcript(panel->Received()));
+    }
+}
