@@ -69,6 +69,7 @@ class TBatchRun {
     QTimer m_tick;
     bool m_connectConfirmed = false;
     QStringList m_messages; // message boxes the worker posted
+    QStringList m_refusals; // the panel's refusals the worker posted
 };
 
 TBatchRun::TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment)
@@ -128,10 +129,18 @@ int TBatchRun::Run() {
     actions.rebootAndReconnect = [] {};
     actions.requestAndReconnect = [](std::uint8_t) {};
     m_session.CreatePages(&m_host, actions, m_catalogue, m_environment.folders.settings);
-    m_session.SetApplyContext(m_log, &m_host, [this](const QString& text) {
-        m_messages << text;
-        Report(text);
-    });
+    m_session.SetApplyContext(
+        m_log, &m_host,
+        [this](const QString& text) {
+            m_messages << text;
+            Report(text);
+        },
+        [this](const QString& caption, const QString& text) {
+            m_refusals << caption;
+            Report(caption);
+            for (const QString& line : text.split(u'\n'))
+                Report(line.trimmed());
+        });
     TDevOrvel::TWindowLinks links;
     links.statusLine = m_statusLine;
     links.splashOk = m_connected;
@@ -276,6 +285,8 @@ int TBatchRun::WriteAll() {
     m_session.PrepareWriteAll();
     m_session.Device().LastWriteSound.store(false);
     RunOperation(OpWriteAll);
+    if (!m_refusals.isEmpty() && m_session.WorkerTakesRequests())
+        return ExitRefused;
     return m_session.WorkerTakesRequests() && m_session.Device().LastWriteSound.load() ? ExitSuccess
                                                                                        : FailureStatus();
 }

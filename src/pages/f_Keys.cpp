@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -261,13 +260,15 @@ TShownCodes ShownCodes(const TformKeys& page) {
     return shown;
 }
 
-void ShowRefusal(QWidget* over) {
+// The panel's refusal of a programming code that is also a user code: a result of the write that
+// whoever runs it shows; a box opened here would hold a worker nobody answers.
+void RefuseClash(TDevOrvel& device) {
     // clang-format off
     const QString text = QStringLiteral("Код для программирования совпадает с кодом постановки/снятия.\n\rИзмените код постановки/снятия или код для программирования\n\rи перезапишите \"Коды\".");
     // clang-format on
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание! \"Коды\" не записаны."), text,
-                    QMessageBox::Ok, over);
-    box.exec();
+    device.Refuse(
+        QStringLiteral("Внимание! \"Коды\" не записаны."), text,
+        QStringLiteral("Коды не записаны: код для программирования совпадает с кодом постановки/снятия."));
 }
 
 } // namespace
@@ -358,7 +359,7 @@ void WriteAccessCodes(TDevOrvel& device, TformKeys& page) {
         if (device.Aborted.load())
             return;
         if (ProgrammingCodeClashes(shown.rows, shown.programmingCode)) {
-            device.Synchronize([&page] { ShowRefusal(page.window()); });
+            RefuseClash(device);
             return;
         }
 

@@ -147,6 +147,9 @@ class TDevOrvel : public TDevice {
     void Pause(int ms);
     // A shown, stamped line of the debug log; the pages' way to the log.
     void Log(const QString& text);
+    // The panel's refusal of part of the work: counted as a routine that gave up, logged, and posted
+    // as a result for whoever runs the operation to show; the routine goes on without waiting.
+    void Refuse(const QString& caption, const QString& text, const QString& logLine);
     // The status bar's word on the running operation (any thread).
     void ReportStatus(const QString& text);
     // How an operation ended: in the status bar and in the log (any thread).

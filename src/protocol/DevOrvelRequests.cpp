@@ -90,6 +90,12 @@ void TDevOrvel::Log(const QString& text) {
     m_queue.PostLog(text, true, true);
 }
 
+void TDevOrvel::Refuse(const QString& caption, const QString& text, const QString& logLine) {
+    m_failedRoutines.fetch_add(1);
+    m_queue.PostLog(logLine, true, true);
+    m_queue.PostRefusal(caption, text);
+}
+
 void TDevOrvel::ReportStatus(const QString& text) {
     if (m_links.operationPanel)
         m_queue.PostStatus(text, m_links.operationPanel);

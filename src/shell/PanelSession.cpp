@@ -143,7 +143,8 @@ void TPanelSession::HandOver(std::uint8_t code) {
 }
 
 void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
-                                    std::function<void(const QString&)> messageBox) {
+                                    std::function<void(const QString&)> messageBox,
+                                    std::function<void(const QString&, const QString&)> refusal) {
     TApplyContext context;
     context.memo = memo;
     context.dialogParent = dialogParent;
@@ -156,6 +157,7 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
         }
     };
     context.messageBox = std::move(messageBox);
+    context.refusal = std::move(refusal);
     m_queue->SetApplyContext(std::move(context));
 }
 

@@ -65,7 +65,8 @@ class TPanelSession {
     // The update queue applies its records with: log lines into memo, message boxes over
     // dialogParent (or to messageBox when given), slider records to the page of their slider.
     void SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
-                         std::function<void(const QString&)> messageBox = {});
+                         std::function<void(const QString&)> messageBox = {},
+                         std::function<void(const QString& caption, const QString& text)> refusal = {});
 
     // Applies what the worker posted and serves its synchronous calls: whoever drives the session
     // calls it from a timer of the main thread.

@@ -68,6 +68,10 @@ void TOutArray::PostSlider(QWidget* slider, int value, const QString& text) {
     Post(std::make_unique<TTriSliderOut>(slider, value, text));
 }
 
+void TOutArray::PostRefusal(const QString& caption, const QString& text) {
+    Post(std::make_unique<TRefusalOut>(caption, text));
+}
+
 void TOutArray::PostMessageBox(const QString& text) {
     Post(std::make_unique<TMsgOut>(text));
 }
@@ -124,7 +128,7 @@ void TOutArray::DrainQueue(bool dropBoxes) {
             continue;
         }
         appendLines();
-        if (dropBoxes && record->Kind == kMsgOut)
+        if (dropBoxes && (record->Kind == kMsgOut || record->Kind == kRefusalOut))
             continue;
         try {
             ApplyRecord(*record, m_context);

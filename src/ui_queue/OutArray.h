@@ -30,6 +30,7 @@ class TOutArray {
     void PostMenuItem(QAction* item, bool enabled) { PostMenuItem(item, BoolText(enabled)); }
     void PostSlider(QWidget* slider, int value, const QString& text);
     void PostMessageBox(const QString& text);
+    void PostRefusal(const QString& caption, const QString& text);
     void PostStatus(const QString& text, QLabel* panel);
     void PostGridCell(QTableWidget* grid, const QString& text, int row, int column); // history grid
     void PostColor(QWidget* control, const QColor& colour);

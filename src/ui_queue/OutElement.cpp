@@ -141,6 +141,16 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
         box.exec();
         break;
     }
+    case kRefusalOut: {
+        const auto& out = static_cast<const TRefusalOut&>(record);
+        if (context.refusal) {
+            context.refusal(out.Caption, out.Text);
+            break;
+        }
+        QMessageBox box(QMessageBox::Warning, out.Caption, out.Text, QMessageBox::Ok, context.dialogParent);
+        box.exec();
+        break;
+    }
     case kStatusOut: {
         const auto& out = static_cast<const TStatusOut&>(record);
         if (out.Panel)

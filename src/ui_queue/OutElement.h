@@ -23,6 +23,7 @@ enum TOutKind : std::uint8_t {
     kStatusOut = 10,
     kGridOut = 11,
     kColorOut = 12,
+    kRefusalOut = 13,
 };
 
 // Base of every update record. Records are built by the poster, owned by the queue once posted and
@@ -68,6 +69,15 @@ struct TMsgOut : TOutElement {
     QString Text;
 };
 
+// The panel's refusal of an operation, as a result: the window shows it as a warning, the command
+// line ends with it. The routine that refuses never opens a box itself.
+struct TRefusalOut : TOutElement {
+    TRefusalOut(QString caption, QString text)
+        : TOutElement(kRefusalOut), Caption(std::move(caption)), Text(std::move(text)) {}
+    QString Caption;
+    QString Text;
+};
+
 struct TStatusOut : TOutElement {
     TStatusOut(QString text, QLabel* panel) : TOutElement(kStatusOut), Text(std::move(text)), Panel(panel) {}
     QString Text;
@@ -91,6 +101,8 @@ struct TApplyContext {
     std::function<void(QWidget* slider, int value, const QString& text)> sliderRule;
     // Where message boxes go instead of a box, when set (the command line has no window).
     std::function<void(const QString& text)> messageBox;
+    // Where refusals go instead of a warning box, when set.
+    std::function<void(const QString& caption, const QString& text)> refusal;
 };
 
 // Applies one record to its target on the main thread. Texts that do not suit their target are

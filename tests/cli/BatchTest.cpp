@@ -204,3 +204,26 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
             << c.what;
     }
 }
+
+TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
+    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
+    // The programming code equals an empty row's "0000": the panel would refuse it.
+    QByteArray clash = ReadBytes(dir.filePath("panel.ini"));
+    ASSERT_TRUE(clash.contains("meMCode=9062"));
+    clash.replace("meMCode=9062", "meMCode=0000");
+    WriteBytes(dir.filePath("clash.ini"), clash);
+
+    panel->ClearReceived();
+    EXPECT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("clash.ini")), ExitRefused) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("Код для программирования совпадает с кодом постановки/снятия."))
+        << Report().toStdString();
+    // Not written is no success.
+    EXPECT_FALSE(Report().contains("Запись всех параметров завершена!")) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("Коды не записаны")) << Report().toStdString();
+    const std::vector<std::string> sent = Commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "+rb");
+    for (const std::string& line : sent)
+        EXPECT_NE(line.rfind("+fmw=", 0), 0u) << line;
+    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.programmingCode; }), "9062");
+}

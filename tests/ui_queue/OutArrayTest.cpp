@@ -19,7 +19,7 @@ namespace {
 struct RingFixture : ::testing::Test {
     TOutArray queue;
     QPlainTextEdit memo;
-    void SetUp() override { queue.SetApplyContext({&memo, nullptr, {}, {}}); }
+    void SetUp() override { queue.SetApplyContext({&memo, nullptr, {}, {}, {}}); }
 };
 
 } // namespace
