@@ -82,12 +82,18 @@ void SetComboIndexOrNone(QComboBox* combo, qlonglong index) {
 }
 
 void ClickEvenIfDisabled(QAbstractButton* button) {
-    const bool enabled = button->isEnabled();
-    if (!enabled)
-        button->setEnabled(true);
-    button->click();
-    if (!enabled)
-        button->setEnabled(false);
+    if (button->isEnabled()) {
+        button->click();
+        return;
+    }
+    // Disabled, by itself or under a disabled parent: click() would do nothing, so the click's
+    // effect is made here, and the button's own enabled state is not touched.
+    if (button->isCheckable()) {
+        // A click selects a radio button and toggles anything else.
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        button->setChecked(radio || !button->isChecked());
+    }
+    emit button->clicked(button->isChecked());
 }
 
 void SetRadioSelected(QRadioButton* radio, bool selected) {
