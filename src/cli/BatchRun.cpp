@@ -260,11 +260,11 @@ int TBatchRun::KeepBackup() {
             "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
         return FailureStatus();
     }
-    const auto* common = qobject_cast<TformCommon*>(m_session.Page(TPageId::Common));
     const QString folder =
         m_options.backups.isEmpty() ? BackupFolder(m_environment.folders.settings) : m_options.backups;
-    const TBackup backup = SaveSettingsBackup(folder, common ? common->etO->text() : QString(),
-                                              QDateTime::currentDateTime(), Targets());
+    const TBackup backup =
+        SaveSettingsBackup(folder, m_session.PanelObjectNumber(), QDateTime::currentDateTime(), Targets(),
+                           &m_session.PanelValues());
     if (!backup.error.isEmpty()) {
         Report(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
         return ExitFileError;

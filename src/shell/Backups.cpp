@@ -33,7 +33,7 @@ QString BackupFileName(const QString& objectNumber, const QDateTime& when) {
 }
 
 TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, const QDateTime& when,
-                           const TSettingsTargets& targets) {
+                           const TSettingsTargets& targets, const TPanelSettings* panelValues) {
     TBackup backup;
     if (!QDir().mkpath(folder)) {
         backup.error = QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
@@ -44,7 +44,7 @@ TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, c
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(" (%1).ini").arg(n));
     backup.path = path;
-    backup.error = SaveSettingsFile(path, targets);
+    backup.error = SaveSettingsFile(path, targets, panelValues);
     if (backup.error.isEmpty())
         PruneBackups(folder, objectNumber);
     return backup;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 struct TSettingsTargets;
+class TPanelSettings;
 
 // Copies of a panel's settings kept as settings files in a folder of their own beside current.ini,
 // so that what a flash or a write may lose can be loaded back with "Загрузить".
@@ -27,8 +28,9 @@ inline constexpr int kBackupsKept = 20;
 // Writes the pages' settings as a settings file named by the object and the time into folder,
 // making the folder when missing; a name already taken gets a number, so no backup is overwritten.
 // Then only the object's newest kBackupsKept backups are kept.
+// The fields the panel gave (panelValues) are kept as it gave them, whatever the pages show now.
 TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, const QDateTime& when,
-                           const TSettingsTargets& targets);
+                           const TSettingsTargets& targets, const TPanelSettings* panelValues = nullptr);
 
 // The object's backups among file names (without folders), oldest first; other files are left out.
 QStringList BackupsOfObject(const QStringList& fileNames, const QString& objectNumber);

@@ -664,7 +664,7 @@ void TForm1::tbtnReadAllClick() {
     RequestOperationThen(OpReadAll, [this](bool sound) {
         if (!sound)
             return;
-        m_panelMemory->Remember(PanelPages(AllPages()));
+        m_panelMemory->Remember(PanelPages(AllPages()), m_session->PanelValues());
         if (const QString error = SaveBackup(); !error.isEmpty())
             LogLine(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error);
     });
@@ -682,7 +682,7 @@ void TForm1::RequestOperationThen(std::uint8_t code, std::function<void(bool sou
 void TForm1::RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages) {
     RequestOperationThen(code, [this, pages](bool sound) {
         if (sound)
-            m_panelMemory->Remember(pages);
+            m_panelMemory->Remember(pages, m_session->PanelValues());
     });
 }
 
@@ -944,17 +944,16 @@ QString TForm1::ReadAndSaveBackup(const QString& purpose) {
     SetCommandsEnabled(false); // the read unlocked them as it ended
     if (!sound)
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
-    m_panelMemory->Remember(PanelPages(AllPages()));
+    m_panelMemory->Remember(PanelPages(AllPages()), m_session->PanelValues());
     if (const QString error = SaveBackup(); !error.isEmpty())
         return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
     return {};
 }
 
 QString TForm1::SaveBackup() {
-    const auto* common = PageAs<TformCommon>(TPageId::Common);
     const TBackup backup =
-        SaveSettingsBackup(BackupFolder(m_options.appDir), common ? common->etO->text() : QString(),
-                           QDateTime::currentDateTime(), SettingsTargets());
+        SaveSettingsBackup(BackupFolder(m_options.appDir), m_session->PanelObjectNumber(),
+                           QDateTime::currentDateTime(), SettingsTargets(), &m_session->PanelValues());
     if (!backup.error.isEmpty())
         return backup.error;
     m_panelMemory->SetBackedUp();

@@ -1,6 +1,7 @@
 #include "shell/PanelMemory.h"
 
 #include "pages/framework/fIn.h"
+#include "settings/PanelSettings.h"
 #include "shell/Backups.h"
 #include "text/IniFile.h"
 
@@ -13,9 +14,16 @@ void TPanelMemory::Forget() {
     m_backedUp = false;
 }
 
-void TPanelMemory::Remember(const QList<TPageForm*>& pages) {
-    for (TPageForm* page : pages)
-        m_images.insert(page->PageName().toLower(), PageImage(*page));
+void TPanelMemory::Remember(const QList<TPageForm*>& pages, const TPanelSettings& panelValues) {
+    for (TPageForm* page : pages) {
+        TPageImage image = PageImage(*page);
+        for (auto& [key, value] : image) {
+            if (const auto given = panelValues.Field(page->PageName(), key);
+                given && given->origin == TOrigin::Panel)
+                value = given->value;
+        }
+        m_images.insert(page->PageName().toLower(), image);
+    }
 }
 
 std::optional<QString> TPanelMemory::ObjectNumber() const {

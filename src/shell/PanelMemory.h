@@ -9,6 +9,7 @@
 #include <optional>
 
 class TPageForm;
+class TPanelSettings;
 
 // What the tool knows the connected panel holds, for the comparison before a write: per page, the
 // page's image as last read from or written to the panel in this connection, else the page's part
@@ -20,8 +21,9 @@ class TPanelMemory {
 
     // A new connection: nothing is known of this panel yet.
     void Forget();
-    // The pages hold what the panel holds (just read or written).
-    void Remember(const QList<TPageForm*>& pages);
+    // The pages hold what the panel holds (just read or written), but for the fields the panel gave
+    // otherwise in panelValues (something typed meanwhile).
+    void Remember(const QList<TPageForm*>& pages, const TPanelSettings& panelValues);
     std::optional<TPageImage> Known(const TPageForm& page) const;
     // The object number the panel gave in this connection; none before its page was read.
     std::optional<QString> ObjectNumber() const;

@@ -2,12 +2,14 @@
 
 #include "firmware/UpdateFromFile.h"
 #include "pages/MsgFileU.h"
+#include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/Keyboard.h"
+#include <QLineEdit>
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -96,8 +98,17 @@ void TPanelSession::AddPageTargets(TSettingsTargets& targets) const {
         targets.loadOrder.push_back(Page(id));
 }
 
+QString TPanelSession::PanelObjectNumber() const {
+    const auto* common = qobject_cast<const TformCommon*>(Page(TPageId::Common));
+    if (!common)
+        return {};
+    const auto given = m_panelValues.Field(common->PageName(), common->etO->objectName());
+    return given && given->origin == TOrigin::Panel ? given->value : QString();
+}
+
 void TPanelSession::StartWorker(const QString& port, TModemLinks links) {
     StopWorker();
+    m_panelValues.Clear(); // a new connection may be to another panel
     m_worker = std::make_unique<TModem>(
         port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
         links, OpReboot);
@@ -152,6 +163,18 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
         for (QWidget* w = slider; w; w = w->parentWidget()) {
             if (auto* page = qobject_cast<TPageForm*>(w)) {
                 page->ApplySliderRecord(slider, value, text);
+                return;
+            }
+        }
+    };
+    context.panelValue = [this](QWidget* control) {
+        // A page field's value as the panel gave it, before anything typed can change it.
+        for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* page = qobject_cast<TPageForm*>(w)) {
+                if (page->FindField(control->objectName()) != control)
+                    return;
+                if (const std::optional<QString> value = StoredValue(control))
+                    m_panelValues.Set(page->PageName(), control->objectName(), *value, TOrigin::Panel);
                 return;
             }
         }

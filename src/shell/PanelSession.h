@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/PanelSettings.h"
+
 #include "link/Modem.h"
 #include "protocol/Timings.h"
 #include "shell/PageTable.h"
@@ -78,6 +80,12 @@ class TPanelSession {
     // when the worker is still there and the panel confirmed every field.
     bool ReadAllForBackup();
 
+    // What the panel answered or took in this connection, field by field, as a settings file holds
+    // it: values typed or loaded meanwhile are not among them. Cleared when a worker starts.
+    const TPanelSettings& PanelValues() const { return m_panelValues; }
+    // The object number the panel gave in this connection; empty before it gave one.
+    QString PanelObjectNumber() const;
+
     // The pages made ready for a read of them all, and for a write of them all.
     void PrepareReadAll();
     void PrepareWriteAll();
@@ -88,4 +96,5 @@ class TPanelSession {
     std::unique_ptr<TDevOrvel> m_device;
     std::unique_ptr<TModem> m_worker;
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
+    TPanelSettings m_panelValues;                 // main thread only
 };

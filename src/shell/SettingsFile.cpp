@@ -1,5 +1,7 @@
 #include "shell/SettingsFile.h"
 
+#include "settings/PanelSettings.h"
+
 #include "pages/framework/fIn.h"
 #include "protocol/MasterKey.h"
 #include "text/IniFile.h"
@@ -71,7 +73,8 @@ bool ServiceModeEnabled(const TIniFile& current) {
 // ---------------------------------------------------------------------------------------------------
 // The "Настройки" commands
 
-QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets) {
+QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets,
+                         const TPanelSettings* panelValues) {
     TIniFile ini;
     // An existing file that cannot be read is not overwritten: its other sections would be lost.
     if (QString error = ini.Open(path); !error.isEmpty())
@@ -79,6 +82,8 @@ QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets) {
     QString pageError;
     try {
         SaveAllSettings(ini, targets);
+        if (panelValues)
+            panelValues->WriteOnto(ini, TOrigin::Panel);
     } catch (const std::exception& e) {
         pageError = QString::fromLocal8Bit(e.what());
     }

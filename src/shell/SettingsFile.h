@@ -11,6 +11,7 @@ class QLineEdit;
 class QWidget;
 class TIniFile;
 class TPageForm;
+class TPanelSettings;
 
 // The folder of the program file with a trailing separator; the program's own files live there.
 QString AppDir();
@@ -33,8 +34,10 @@ void LoadAllSettings(TIniFile& ini, const TSettingsTargets& targets);
 bool ServiceModeEnabled(const TIniFile& current);
 
 // The work of "Сохранить" and "Загрузить" on a chosen file; each returns an error text, empty on
-// success. A save writes the file even when a page's writer fails part-way.
-QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets);
+// success. A save writes the file even when a page's writer fails part-way. With panelValues, the
+// fields the panel gave are saved as it gave them, whatever the pages show now (a backup).
+QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets,
+                         const TPanelSettings* panelValues = nullptr);
 QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets);
 
 // A file dialog filter written as "description|patterns|description|patterns" as Qt name filters.

@@ -68,6 +68,10 @@ void TOutArray::PostSlider(QWidget* slider, int value, const QString& text) {
     Post(std::make_unique<TTriSliderOut>(slider, value, text));
 }
 
+void TOutArray::PostPutBack(QWidget* control, const QString& text) {
+    Post(std::make_unique<TControlOut>(control, text, false));
+}
+
 void TOutArray::PostRefusal(const QString& caption, const QString& text) {
     Post(std::make_unique<TRefusalOut>(caption, text));
 }

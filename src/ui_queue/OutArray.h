@@ -25,6 +25,8 @@ class TOutArray {
     // only when the producer is asked to stop while it waits.
     void PostLog(const QString& text, bool show = true, bool stamp = true);
     void PostControl(QWidget* control, const QString& text);
+    // A field's value from before a read that did not fill it: no panel's value.
+    void PostPutBack(QWidget* control, const QString& text);
     void PostChecked(QWidget* control, bool flag);
     void PostMenuItem(QAction* item, const QString& text);
     void PostMenuItem(QAction* item, bool enabled) { PostMenuItem(item, BoolText(enabled)); }

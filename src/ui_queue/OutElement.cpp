@@ -114,6 +114,8 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     case kControlOut: {
         const auto& out = static_cast<const TControlOut&>(record);
         ApplyControlText(out.Control, out.Text);
+        if (out.PanelValue && out.Control && context.panelValue)
+            context.panelValue(out.Control);
         break;
     }
     case kCompOut: {

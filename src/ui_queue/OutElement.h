@@ -40,14 +40,16 @@ struct TMemoOut : TOutElement {
     bool Show;
 };
 
-// Kind 2 carries a text for a control, kind 12 a colour.
+// Kind 2 carries a text for a control, kind 12 a colour. A text is the panel's value (what it
+// answered or took) unless it puts back what a field held before a read that did not fill it.
 struct TControlOut : TOutElement {
-    TControlOut(QWidget* control, QString text)
-        : TOutElement(kControlOut), Control(control), Text(std::move(text)) {}
+    TControlOut(QWidget* control, QString text, bool panelValue = true)
+        : TOutElement(kControlOut), Control(control), Text(std::move(text)), PanelValue(panelValue) {}
     TControlOut(QWidget* control, QColor colour) : TOutElement(kColorOut), Control(control), Colour(colour) {}
     QWidget* Control;
     QString Text;
     QColor Colour;
+    bool PanelValue = false;
 };
 
 struct TCompOut : TOutElement {
@@ -101,6 +103,8 @@ struct TApplyContext {
     std::function<void(QWidget* slider, int value, const QString& text)> sliderRule;
     // Where message boxes go instead of a box, when set (the command line has no window).
     std::function<void(const QString& text)> messageBox;
+    // Told of each control a panel's value was applied to, just after it was applied.
+    std::function<void(QWidget* control)> panelValue;
     // Where refusals go instead of a warning box, when set.
     std::function<void(const QString& caption, const QString& text)> refusal;
 };

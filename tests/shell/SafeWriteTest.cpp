@@ -298,3 +298,54 @@ TEST_F(SafeWrite, AFailedBackupReadWritesNothingUnlessTheInstallerSaysSo) {
         WaitUntil([&] { return !QApplication::activeModalWidget() && !form->AwaitingOperationEnd(); });
     }
 }
+
+// A panel whose slow replies leave the installer time to type while a read runs.
+class SafeWriteSlowPanel : public SafeWrite {
+  protected:
+    void SetUp() override {
+        panelOptions.trickleMsPerByte = 4;
+        SafeWrite::SetUp();
+    }
+};
+
+TEST_F(SafeWriteSlowPanel, WhatIsTypedWhileAReadRunsStaysOutOfTheBackupAndThePanelsMemory) {
+    panel->WithState([](sim::PanelState& s) {
+        s.objectNumber = "9999";
+        s.sirenSeconds = 77;
+    });
+    // The event log's position comes slowly: the installer types while the read still runs.
+    panel->SetFault("+FP", sim::Fault::Trickle);
+    auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    bool typedWhileReading = false;
+    QTimer type;
+    QObject::connect(&type, &QTimer::timeout, [&] {
+        if (typedWhileReading || common->etO->text() != "9999" || razd->etSyr->text() != "077")
+            return;
+        typedWhileReading = form->AwaitingOperationEnd();
+        common->etO->setFocus();
+        common->etO->selectAll();
+        QTest::keyClicks(common->etO, "7777");
+        TypeNumber(razd->etSyr, "045");
+    });
+    type.start(5);
+    Click(form->tbtnReadAll, false, 1);
+    type.stop();
+    ASSERT_TRUE(typedWhileReading);
+
+    // The pages keep what was typed; the backup, named by the panel's number, holds the panel's.
+    EXPECT_EQ(common->etO->text(), "7777");
+    EXPECT_EQ(razd->etSyr->text(), "045");
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith("Объект 9999 ")) << backups[0].toStdString();
+    TIniFile backup;
+    ASSERT_EQ(backup.Open(dir.filePath("backups/" + backups[0]), TIniOpen::MustExist), "");
+    EXPECT_EQ(backup.ReadString("formCommon", "etO"), "9999");
+    EXPECT_EQ(backup.ReadString("formRazd", "etSyr"), "077");
+
+    // What this connection remembers of the panel is what it said: the typed siren time differs.
+    const TModals seen = Click(form->tbtnWriteAll, false, 0);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_TRUE(seen.tables[0].contains(SirenRow("077", "045")));
+    EXPECT_EQ(SirenSeconds(), 77);
+}

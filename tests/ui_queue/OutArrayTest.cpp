@@ -19,7 +19,11 @@ namespace {
 struct RingFixture : ::testing::Test {
     TOutArray queue;
     QPlainTextEdit memo;
-    void SetUp() override { queue.SetApplyContext({&memo, nullptr, {}, {}, {}}); }
+    void SetUp() override {
+        TApplyContext context;
+        context.memo = &memo;
+        queue.SetApplyContext(context);
+    }
 };
 
 } // namespace

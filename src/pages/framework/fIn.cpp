@@ -159,7 +159,7 @@ void TPageForm::RememberValuesBeforeRead() {
 TUnreadFields::~TUnreadFields() {
     for (QWidget* field : m_unread) {
         if (const auto value = m_page.ValueBeforeRead(field))
-            m_queue.PostControl(field, *value);
+            m_queue.PostPutBack(field, *value);
     }
 }
 
@@ -302,26 +302,28 @@ void ApplyHintDefaults(TPageForm& page) {
 
 // ---- The generic store rule -------------------------------------------------------------------
 
+std::optional<QString> StoredValue(const QWidget* control) {
+    switch (FieldKindOf(control)) {
+    case TFieldKind::MaskEdit:
+    case TFieldKind::Edit:
+    case TFieldKind::SpinEdit:
+        return FieldText(control);
+    case TFieldKind::CheckBox:
+    case TFieldKind::RadioButton:
+        return static_cast<const QAbstractButton*>(control)->isChecked() ? QStringLiteral("1")
+                                                                         : QStringLiteral("0");
+    case TFieldKind::ComboBox:
+        return QString::number(static_cast<const QComboBox*>(control)->currentIndex());
+    default:
+        return std::nullopt;
+    }
+}
+
 void SaveControls(const TPageForm& page, TIniFile& ini) {
     const QString section = page.PageName();
     for (QWidget* control : page.Controls()) {
-        const QString key = control->objectName();
-        switch (FieldKindOf(control)) {
-        case TFieldKind::MaskEdit:
-        case TFieldKind::Edit:
-        case TFieldKind::SpinEdit:
-            ini.WriteString(section, key, FieldText(control));
-            break;
-        case TFieldKind::CheckBox:
-        case TFieldKind::RadioButton:
-            ini.WriteBool(section, key, static_cast<QAbstractButton*>(control)->isChecked());
-            break;
-        case TFieldKind::ComboBox:
-            ini.WriteInteger(section, key, static_cast<QComboBox*>(control)->currentIndex());
-            break;
-        default:
-            break;
-        }
+        if (const std::optional<QString> value = StoredValue(control))
+            ini.WriteString(section, control->objectName(), *value);
     }
 }
 

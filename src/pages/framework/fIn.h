@@ -246,6 +246,8 @@ void ApplyHintDefaults(TPageForm& page);
 // "true" / "false" in any letter case, or a whole number (0 false, any other true); otherwise none.
 std::optional<bool> HintAsBool(QStringView hint);
 
+// A field's value as the generic store rule writes it; none for a control that is no field.
+std::optional<QString> StoredValue(const QWidget* control);
 // The generic store rule: section = page name, key = control name, value by control kind.
 void SaveControls(const TPageForm& page, TIniFile& ini);
 // Applies the file to the page as program changes, with each kind's rule for an absent key.
