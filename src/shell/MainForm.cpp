@@ -738,22 +738,7 @@ bool TForm1::BackUpBeforeWriteAll() {
             SetConnectedCommands(false);
     });
     SetCommandsEnabled(false);
-    // The read fills the pages with the panel's values: what the installer is about to write is
-    // set aside and put back.
-    TSettingsTargets pages = SettingsTargets();
-    pages.comPort = nullptr;
-    pages.masterKey = nullptr;
-    pages.debugMemo = nullptr;
-    pages.debugLog = nullptr;
-    TIniFile edits; // in memory only
-    SaveAllSettings(edits, pages);
     const QString problem = ReadAndSaveBackup(QStringLiteral("перед записью"));
-    LoadAllSettings(edits, pages);
-    // A page's rules, run by the load, may change a field whose value they would not have allowed
-    // (one a stopped read put back); the fields the read filled get their values as a read that
-    // never ran gives them back.
-    for (TPageForm* page : m_pages)
-        page->PutBackReadFields();
     if (problem.isEmpty())
         return true;
     LogLine(problem);
@@ -940,7 +925,24 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
 
 QString TForm1::ReadAndSaveBackup(const QString& purpose) {
     LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
+    // The read fills the pages with the panel's values: what the installer has on them (about to
+    // be written, or edits a flash must not lose) is set aside and put back.
+    TSettingsTargets pages = SettingsTargets();
+    pages.comPort = nullptr;
+    pages.masterKey = nullptr;
+    pages.debugMemo = nullptr;
+    pages.debugLog = nullptr;
+    TIniFile edits; // in memory only
+    SaveAllSettings(edits, pages);
     const bool sound = m_session->ReadAllForBackup();
+    const auto putBack = qScopeGuard([&] {
+        LoadAllSettings(edits, pages);
+        // A page's rules, run by the load, may change a field whose value they would not have
+        // allowed (one a stopped read put back); the fields the read filled get their values as a
+        // read that never ran gives them back.
+        for (TPageForm* page : m_pages)
+            page->PutBackReadFields();
+    });
     SetCommandsEnabled(false); // the read unlocked them as it ended
     if (!sound)
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");

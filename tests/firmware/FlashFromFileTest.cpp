@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -387,6 +388,34 @@ TEST_F(FlashFromFile, PanelSettingsAreKeptBeforeTheFlash) {
     common->etO->setText(QStringLiteral("2222"));
     EXPECT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_EQ(common->etO->text(), "0A1B");
+}
+
+// The read for the backup runs while every page is locked for the flash: the backup still holds the
+// panel's choices, and the pages come back with the installer's unsaved ones, every button usable.
+TEST_F(FlashFromFile, TheBackupReadNeitherMissesAChoiceNorTakesTheInstallersEdits) {
+    panel->WithState([](sim::PanelState& s) { s.alarmButtonMode = '2'; });
+    const QString hex = ObjcopyHex(RandomImage(320));
+    Connect();
+    auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->rbAlarmBtnOff->click();
+    common->etO->setText(QStringLiteral("1111"));
+    RunCommand(hex);
+    EXPECT_EQ(refusal, "");
+    ASSERT_EQ(Loader().flashCount, 1);
+
+    const QStringList files = QDir(dir.filePath("backups")).entryList({"*.ini"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    TIniFile backup;
+    ASSERT_EQ(backup.Open(dir.filePath("backups/" + files[0]), TIniOpen::MustExist), "");
+    EXPECT_EQ(backup.ReadString(common->PageName(), "rbAlarmBtnOn4"), "1");
+    EXPECT_EQ(backup.ReadString(common->PageName(), "rbAlarmBtnOff"), "0");
+    EXPECT_EQ(backup.ReadString(common->PageName(), "etO"), "0050");
+
+    EXPECT_TRUE(common->rbAlarmBtnOff->isChecked());
+    EXPECT_FALSE(common->rbAlarmBtnOn4->isChecked());
+    EXPECT_EQ(common->etO->text(), "1111");
+    for (QRadioButton* radio : {common->rbAlarmBtnOff, common->rbAlarmBtnOn4, common->rbAlarmBtnOn})
+        EXPECT_TRUE(radio->isEnabled()) << radio->objectName().toStdString();
 }
 
 // A read that fails asks whether to flash all the same; nothing is kept either way.
