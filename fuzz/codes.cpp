@@ -2,7 +2,7 @@
 // row's written entry holds its code, partitions and duress mark.
 #include "FuzzSupport.h"
 
-#include "pages/f_Keys.h"
+#include "settings/AccessCodes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString value = LineText(data, size);

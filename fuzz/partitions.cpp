@@ -1,7 +1,7 @@
 // "+p" replies: a decoded partition written as "+p"n"=" decodes to the same partition.
 #include "FuzzSupport.h"
 
-#include "pages/f_razd.h"
+#include "settings/Partitions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reply = LineText(data, size);

@@ -2,7 +2,7 @@
 // code shows as a kΩ text that reads back as a code of the same region.
 #include "FuzzSupport.h"
 
-#include "pages/f_ACP.h"
+#include "settings/Thresholds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString reply = LineText(data, size);

@@ -1,7 +1,7 @@
 // "+z" replies: a decoded zone written back in the panel's shape decodes to the same zone.
 #include "FuzzSupport.h"
 
-#include "pages/f_sh.h"
+#include "settings/Zones.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/framework/fIn.h"
+#include "settings/Common.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,9 +10,6 @@ class QRadioButton;
 class QCheckBox;
 class TDevOrvel;
 class TMaskEdit;
-
-// Panel clock "H:M:S D/M/Y" as "DD/MM/YY HH:MM:SS".
-QString FormatPanelDateTime(const QString& text);
 
 // "Общие настройки": object number, master key, alarm-button mode, siren, the panel clock and the
 // service buttons.

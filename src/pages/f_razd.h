@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/framework/fIn.h"
+#include "settings/Partitions.h"
 
 #include <array>
 #include <optional>
@@ -12,33 +13,6 @@ class TDevOrvel;
 class TMaskEdit;
 class TformKeys;
 class TformShleif;
-
-inline constexpr int kPartitionCount = 6;
-
-// One partition as the panel keeps it ("+p" reply group, "+p"n"=" body).
-struct TPartitionRecord {
-    int state = 0; // 0 disarmed, 1 armed, 2 alarm occurred
-    bool quick1 = false;
-    bool quick2 = false;
-    bool emptyLog = false;
-    bool siren = false;
-    bool allDay = false;
-    bool fire = false;
-    int exitDelay = 0;
-};
-
-// The six 9-character groups of a "+p" reply, one separator between groups. None when the reply is
-// too short, a state is no digit or a delay is not two hexadecimal digits.
-std::optional<std::array<TPartitionRecord, kPartitionCount>> DecodePartitions(const QString& reply);
-// The body of "+p"n"=": state digit, six flags, delay as two upper-case hexadecimal digits.
-QString EncodePartition(const TPartitionRecord& record);
-// "Снято", "Под охраной", "Была тревога" for states 0 to 2; empty for others.
-QString PartitionStateText(int state);
-
-// The clamps of the page's number fields; blanks count as zeros, a text that is no number as 0.
-QString ClampSirenSeconds(const QString& text, bool anyAllDayPartition);
-QString ClampEventsPerPartition(const QString& text);
-QString ClampDelay(const QString& text);
 
 // "Настройка разделов": the six partitions and the settings common to them. Works with the zones
 // page: zone membership decides what a partition may use, the partition kind decides zone settings.

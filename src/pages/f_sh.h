@@ -2,6 +2,7 @@
 
 #include "pages/f_razd.h"
 #include "pages/framework/fIn.h"
+#include "settings/Zones.h"
 
 #include <array>
 #include <optional>
@@ -14,33 +15,6 @@ class TDevOrvel;
 class TMaskEdit;
 class TMsgFile;
 class TPanel;
-
-inline constexpr int kZoneCount = 6;
-
-// One zone as it travels between the panel and the page.
-struct TZone {
-    quint8 state = 0;       // 0 normal, 1 violated, 2 fault (derived from the loop condition)
-    quint8 normalState = 1; // 0 open, 1 closed
-    quint8 partition = 0;   // partition number - 1, as the panel reports it (0 to 9)
-    QString eventCode;      // three characters
-    quint8 entryDelay = 0;  // seconds
-    char condition = '1';   // the loop condition digit as read
-};
-using TZones = std::array<TZone, kZoneCount>;
-
-// The six 8-character groups of a "+z" reply, one separator between groups. None when the reply is
-// too short or a digit or the delay does not convert.
-std::optional<TZones> DecodeZones(const QString& reply);
-// The body of "+z"m"=": normal state, partition digit, event code, delay as two hexadecimal digits.
-QString EncodeZone(const TZone& zone);
-// "Аварийное", "Нормальное", "Нарушенное" from the loop condition and the normal state; empty for a
-// condition that is no known digit.
-QString ZoneStateText(char condition, int normalState);
-// The zone type text from the partition kind and the two delay texts.
-QString ZoneTypeText(bool fire, const QString& entryDelay, const QString& exitDelay);
-// Item of the partition box for a partition digit of the panel: digits 1 to 5 select their item,
-// 0, 8 and 9 select partition 1; 6 and 7 name partitions the page does not have: none.
-std::optional<int> PartitionItemOfDigit(int digit);
 
 // "Параметры шлейфов": the six zones, the fault code and the loop type. Drives the partitions page
 // (which partitions have zones), the ADC page (fire loop panels) and the access codes page (which

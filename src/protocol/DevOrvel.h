@@ -5,6 +5,7 @@
 #include "protocol/PageRoutines.h"
 #include "protocol/Timings.h"
 #include "protocol/device.h"
+#include "text/Digits.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -28,8 +29,6 @@ class TSynchronizer;
 QString TrimBlanksAndControls(const QString& text);
 // The value of a reply: the last line before the first "OK", trimmed.
 QString StripReply(const QString& raw);
-// Every blank becomes "0". Waits for the network page.
-QString SpacesToZeros(const QString& text);
 
 // The two numbers of a firmware version text: the three characters after the first "." (the first
 // three when there is none) and the last three. Empty when either is not a decimal number.

@@ -47,12 +47,6 @@ QString StripReply(const QString& raw) {
     return s;
 }
 
-QString SpacesToZeros(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char(' '), QLatin1Char('0'));
-    return out;
-}
-
 std::optional<TVersionNumbers> ParseVersionNumbers(const QString& version) {
     const qsizetype dot = version.indexOf(QLatin1Char('.'));
     const QString majorText = dot >= 0 ? version.mid(dot + 1, 3) : version.left(3);

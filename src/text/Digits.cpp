@@ -29,3 +29,9 @@ std::optional<int> DecimalDigits(QStringView text) {
     }
     return int(value);
 }
+
+QString SpacesToZeros(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return out;
+}

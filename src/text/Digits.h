@@ -9,6 +9,9 @@
 // does not) and is shown with at least `digits` digits, leading zeros added.
 QString ZeroPaddedNumber(const QString& text, int digits);
 
+// Every blank becomes "0", as the panel pads its values.
+QString SpacesToZeros(const QString& text);
+
 // Brings a text to exactly `width` characters the way the panel's four-character values are made:
 // a text of another length gets `width` zeros in front and keeps its last `width` characters.
 QString LastCharactersPadded(const QString& text, int width);

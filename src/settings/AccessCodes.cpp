@@ -1,0 +1,75 @@
+#include "settings/AccessCodes.h"
+
+#include "text/Digits.h"
+#include "text/HexDigit.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCodeDigits = 4;
+
+} // namespace
+
+// ---- Rows of codes ----------------------------------------------------------------------------
+
+TAccessCode AccessCodeRow(const QString& code, quint8 partitions, bool duress) {
+    if (partitions == 0)
+        return {};
+    return {code, partitions, duress};
+}
+
+bool ProgrammingCodeClashes(const TAccessCodes& rows, const QString& programmingCode) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const TAccessCode& row) { return row.code == programmingCode; });
+}
+
+TAccessCodes PackAccessCodes(TAccessCodes rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].Active())
+            continue;
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[j].Active() && rows[j].code == rows[i].code)
+                rows[j] = {};
+        }
+    }
+    TAccessCodes packed{};
+    std::size_t next = 0;
+    for (const TAccessCode& row : rows) {
+        if (row.Active())
+            packed[next++] = row;
+    }
+    return packed;
+}
+
+int ActiveCount(const TAccessCodes& rows) {
+    return int(std::count_if(rows.begin(), rows.end(), [](const TAccessCode& row) { return row.Active(); }));
+}
+
+QString AccessCodeEntry(const TAccessCode& row) {
+    return row.code + HexText(row.partitions, 2) + (row.duress ? QLatin1Char('1') : QLatin1Char('0'));
+}
+
+std::optional<TAccessCode> DecodeAccessCodeEntry(const QString& value) {
+    const QString text = value.trimmed();
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int code = text.left(blank).toInt(&ok, 10);
+    if (!ok || code < 0 || code > 9999)
+        return std::nullopt;
+    const QString rest = text.mid(blank).trimmed();
+    if (rest.size() < 2)
+        return std::nullopt;
+    const uint mask = rest.chopped(1).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    TAccessCode row;
+    row.code = QString::number(code).rightJustified(kCodeDigits, QLatin1Char('0'));
+    row.partitions = quint8(mask & 0x3F);
+    row.duress = rest.back() == QLatin1Char('1');
+    return row;
+}
