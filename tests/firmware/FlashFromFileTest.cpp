@@ -124,6 +124,9 @@ ih.write_hex_file(sys.argv[1], byte_count=int(sys.argv[2]))
                             auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                             auto* buttons = modal->findChild<QDialogButtonBox*>();
                             ASSERT_TRUE(name && buttons);
+                            // The file chosen last time stays selected in the list until something
+                            // clears it, and a selection wins over a typed name.
+                            static_cast<QFileDialog*>(modal)->selectFile(path);
                             name->setText(path);
                             buttons->button(QDialogButtonBox::Open)->click();
                         });

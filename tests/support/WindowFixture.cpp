@@ -39,6 +39,9 @@ ModalScript& ModalScript::ThenFileName(const QString& name) {
                 [name](QWidget* modal) {
                     auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                     ASSERT_NE(edit, nullptr);
+                    // A file chosen last time stays selected in the list, and a selection wins
+                    // over a typed name: selecting this one clears it.
+                    static_cast<QFileDialog*>(modal)->selectFile(name);
                     // Set whole: typed key by key, a long path's completions open a popup that
                     // may take the Enter.
                     edit->setText(name);
@@ -56,6 +59,10 @@ void ModalScript::Poll() {
     }
     if (modal && m_clock->elapsed() > m_timeoutMs) {
         m_timedOut = true;
+        // Which window the script waited on, so a time-out says where it stuck.
+        ADD_FAILURE() << "modal script step " << m_next + 1 << " of " << m_steps.size() << " waited on "
+                      << modal->metaObject()->className() << " \"" << modal->windowTitle().toStdString()
+                      << "\"";
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
