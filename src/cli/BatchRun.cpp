@@ -13,6 +13,7 @@
 #include "shell/SettingsFile.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
+#include "ui_queue/ServeEvents.h"
 #include "widgets/Panel.h"
 
 #include <QAction>

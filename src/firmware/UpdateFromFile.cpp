@@ -2,6 +2,7 @@
 
 #include "protocol/DevOrvel.h"
 #include "ui_queue/OutArray.h"
+#include "ui_queue/ServeEvents.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,17 +63,6 @@ class TFileDriver : public TFlashDriver {
 };
 
 } // namespace
-
-void ServeEventsFor(int handle, int ms) {
-    QEventLoop loop;
-    std::unique_ptr<QSocketNotifier> input;
-    if (handle >= 0) {
-        input = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
-        QObject::connect(input.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    }
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QString FileFlashErrorLine(TFlashStage stage) {
     switch (stage) {

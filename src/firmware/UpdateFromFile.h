@@ -12,10 +12,6 @@ class TDevOrvel;
 // The error line of the main log for the stage at which a flash from a file failed.
 QString FileFlashErrorLine(TFlashStage stage);
 
-// Serves the calling (main) thread's events for up to ms, returning early once input is pending
-// on handle (-1: none), so the window keeps painting while it waits.
-void ServeEventsFor(int handle, int ms);
-
 // The firmware-from-file command after its dialog: the preview's blocks are flashed from the main
 // thread while the worker's idle operation is held off the port. Its requests are logged; the
 // error line of a failed stage goes into the log memo, the progress into bar. The window keeps

@@ -1,6 +1,7 @@
 #include "history/HistoryCsv.h"
 
 #include "history/HistoryDownload.h"
+#include "history/f_history.h"
 
 #include <csv.h>
 

@@ -224,3 +224,43 @@ QString HistoryFailureText(const THistoryDownload& download) {
     }
     return QStringLiteral("Чтение истории остановлено, получено записей: %1.").arg(download.fetched);
 }
+
+std::optional<quint16> ParseHistoryPointer(const QString& value) {
+    const QString trimmed = value.trimmed();
+    const qsizetype c = trimmed.indexOf(QLatin1Char('C'));
+    if (c < 0 || trimmed.size() < 10)
+        return std::nullopt;
+    const auto position = HexNumber(trimmed.mid(c + 1, 4).trimmed());
+    if (!position)
+        return std::nullopt;
+    return quint16(*position);
+}
+
+bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value) {
+    for (int attempt = 0; attempt < 3 && !device.StopRequested(); ++attempt) {
+        QString reply;
+        if (!device.Request(QStringLiteral("+FP"), reply, 0, true, QStringLiteral("OK"),
+                            device.Timings().requestTimeoutMs, 1))
+            continue;
+        if (const auto parsed = ParseHistoryPointer(reply)) {
+            position = *parsed;
+            if (value)
+                *value = reply;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check) {
+    const QString command =
+        QStringLiteral("+fer") + QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    TExchange how = device.StandardRequest();
+    how.timeoutMs = device.Timings().historyRecordTimeoutMs;
+    how.attempts = 1;
+    const TExchangeResult result = device.Exchange(command, how);
+    raw = result.value.trimmed();
+    if (check)
+        *check = result.check;
+    return result.ok;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "history/f_history.h"
+#include "history/HistoryFetch.h"
+#include "link/Modem.h"
 
 #include <QString>
 
@@ -65,6 +66,13 @@ struct THistoryDownload {
 // Only an estimate of the log's length for the progress: the end of the log is found by walking.
 std::optional<quint16> ParseHistoryOldest(const QString& value);
 
+// The panel's log position in a "+FP" value: the 4 characters after the first "C"; none unless the
+// value holds a "C", is at least 10 characters long and those characters read as hexadecimal.
+std::optional<quint16> ParseHistoryPointer(const QString& value);
+// The panel's log position ("+FP"), three tries; value: the whole "+FP" value, when wanted.
+bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value = nullptr);
+// One record ("+fer"); check: how the reply was judged (an error reply, a lost link), when wanted.
+bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check = nullptr);
 // The panel's object number ("+o"), upper case; empty when it does not answer.
 QString ReadPanelObject(TDevOrvel& device);
 

@@ -104,17 +104,6 @@ class THistoryDelegate : public QStyledItemDelegate {
 
 // ---- Conversions ------------------------------------------------------------------------------
 
-std::optional<quint16> ParseHistoryPointer(const QString& value) {
-    const QString trimmed = value.trimmed();
-    const qsizetype c = trimmed.indexOf(QLatin1Char('C'));
-    if (c < 0 || trimmed.size() < 10)
-        return std::nullopt;
-    const auto position = HexNumber(trimmed.mid(c + 1, 4).trimmed());
-    if (!position)
-        return std::nullopt;
-    return quint16(*position);
-}
-
 bool HistoryRecordCharactersOk(const QString& raw) {
     return std::all_of(raw.begin(), raw.end(), [](QChar c) {
         return c == u' ' || c == u'/' || c == u':' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
@@ -595,35 +584,6 @@ void SetPageButtons(TDevOrvel& device, TformHistory& page, bool enabled) {
 }
 
 } // namespace
-
-bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value) {
-    for (int attempt = 0; attempt < 3 && !device.StopRequested(); ++attempt) {
-        QString reply;
-        if (!device.Request(QStringLiteral("+FP"), reply, 0, true, QStringLiteral("OK"),
-                            device.Timings().requestTimeoutMs, 1))
-            continue;
-        if (const auto parsed = ParseHistoryPointer(reply)) {
-            position = *parsed;
-            if (value)
-                *value = reply;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check) {
-    const QString command =
-        QStringLiteral("+fer") + QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    TExchange how = device.StandardRequest();
-    how.timeoutMs = device.Timings().historyRecordTimeoutMs;
-    how.attempts = 1;
-    const TExchangeResult result = device.Exchange(command, how);
-    raw = result.value.trimmed();
-    if (check)
-        *check = result.check;
-    return result.ok;
-}
 
 void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page) {
     SetPageButtons(device, page, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistoryCsv.h"
+#include "history/HistoryFetch.h"
 #include "history/HistoryProgress.h"
 #include "link/Modem.h"
 #include "pages/framework/fIn.h"
@@ -27,18 +28,8 @@ inline constexpr int kHistoryColumns = 11;
 inline constexpr int kHistoryRows = 33; // row 0 is the header row
 inline constexpr int kHistoryPageRecords = 32;
 
-// The panel's log position in a "+FP" value: the 4 characters after the first "C"; none unless the
-// value holds a "C", is at least 10 characters long and those characters read as hexadecimal.
-std::optional<quint16> ParseHistoryPointer(const QString& value);
 // A fetched record may hold only blanks, "/", digits, ":" and "A" to "F".
 bool HistoryRecordCharactersOk(const QString& raw);
-
-// One record as the panel gave it: its raw text, or why there is none.
-struct THistoryFetch {
-    enum Kind { Text, NoReply, Undecodable };
-    Kind kind = NoReply;
-    QString raw;
-};
 
 // The cells a record fills in its grid row, by column; columns not in the map are left as they are.
 using THistoryCells = std::map<int, QString>;
@@ -161,10 +152,6 @@ class TformHistory : public TPageForm {
 };
 
 // The history routines, run on the worker.
-// value: the whole "+FP" value, when wanted.
-bool ReadHistoryPointer(TDevOrvel& device, quint16& position, QString* value = nullptr);
-// check: how the reply was judged (an error reply, a lost link), when wanted.
-bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCheck* check = nullptr);
 void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page);
 void HistoryBack(TDevOrvel& device, TformHistory& page);
 void HistoryForward(TDevOrvel& device, TformHistory& page);

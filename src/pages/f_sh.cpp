@@ -1,4 +1,5 @@
 #include "pages/f_sh.h"
+#include "pages/f_razd.h"
 
 #include "pages/MsgFileU.h"
 #include "pages/f_Keys.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/f_razd.h"
 #include "pages/framework/fIn.h"
 #include "settings/Zones.h"
 
@@ -12,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class TDevOrvel;
+class TformRazd;
 class TMaskEdit;
 class TMsgFile;
 class TPanel;

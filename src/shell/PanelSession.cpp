@@ -1,12 +1,12 @@
 #include "shell/PanelSession.h"
 
-#include "firmware/UpdateFromFile.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
 #include "ui_queue/OutArray.h"
+#include "ui_queue/ServeEvents.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/Keyboard.h"
 #include <QLineEdit>
