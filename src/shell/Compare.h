@@ -36,10 +36,6 @@ struct TDifference {
 QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTitle, const TPageImage& panel,
                                    const TPageImage& now);
 
-// What the installer reads beside a field: the label that names it as its buddy, a check box's own
-// text, the row and column headers of a table cell, or the label before it in its row, after the
-// title of the group box around it. The field's accessible name, when a page gives one, wins.
-QString FieldCaption(const QWidget* field);
 // A stored value as the field shows it: "да"/"нет" for a check box or radio button, a combo box's
 // item text for its index, text as it is ("(пусто)" for none).
 QString ShownValue(const QWidget* field, const QString& stored);

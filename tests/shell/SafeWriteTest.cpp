@@ -88,35 +88,23 @@ QStringList SirenRow(const char* panelValue, const char* newValue) {
 
 // ---- What the installer sees ------------------------------------------------------------------
 
-TEST_F(SafeWrite, FieldsAreNamedAsThePageShowsThem) {
-    const struct {
-        TPageId page;
-        const char* field;
-        const char* caption;
-    } cases[] = {
-        {TPageId::Common, "etO", "Объект: Номер объекта"},                               // label before it
-        {TPageId::Common, "rbAlarmBtnOff", "Режимы работы тревожных кнопок: Выключены"}, // label after it
-        {TPageId::Common, "cbSyr", "Сирена: Включение сирены при нажатии кнопки \"Экстренная помощь\""},
-        {TPageId::ATests, "cbM2", "Автотесты: 2, минут"}, // a table row with units
-        {TPageId::ATests, "caa", "Дополнительный автотест: Период автотеста, часов"},
-        {TPageId::LAN, "meRIP", "Параметры сервера: IP адрес"}, // the same label in two boxes
-        {TPageId::LAN, "meMIP", "Параметры панели: IP адрес"},
-        {TPageId::LAN, "cbWEB", "Поддерживаемые сервисы: WEB сервер"},      // its own text
-        {TPageId::Shleif, "cbRazdNum3", "№ шлейфа 3, Номер раздела"},       // row and column headers
-        {TPageId::Shleif, "meIN2", "№ шлейфа 2, задержка на выход (сек.)"}, // named by the page
-        {TPageId::Razd, "cbSiren2", "№ раздела 2, Сирена"},
-        {TPageId::Razd, "cbQuick14", "№ раздела 4, Быстрая постановка 1"}, // two header rows, hidden
-        {TPageId::Razd, "etSyr", kSirenCaption},
-        {TPageId::ACP, "etZAMn2", "Настройки шлейфов 3, 4: Оба разомкнуты / 1-й замкнут 2-й разомкнут, кОм"},
-        {TPageId::ACP, "etNomZone13", "Шлейфы 5, 6: резистор R1"},
-        {TPageId::Keys, "cbRazd23", "Коды: 2, Номера разделов 3"},
-        {TPageId::Keys, "meMCode", "Коды: Код для программирования"},
-    };
-    for (const auto& c : cases) {
-        const QWidget* field = form->Page(c.page)->FindField(QString::fromLatin1(c.field));
-        ASSERT_NE(field, nullptr) << c.field;
-        EXPECT_EQ(FieldCaption(field), QString::fromUtf8(c.caption)) << c.field;
-    }
+// The clock, readings and texts derived from other fields differ from what the panel held without
+// being written: only what a write sends is listed, named as the page names it.
+TEST_F(SafeWrite, OnlyWhatTheWriteSendsIsListed) {
+    const TPageForm& common = *form->Page(TPageId::Common);
+    const TPageForm& zones = *form->Page(TPageId::Shleif);
+    const QList<TDifference> commonDifferences = PageDifferences(
+        common, "Общие настройки", {{"etTime", "12:30:05 01/05/24"}, {"etO", "0050"}, {"cbSyr", "0"}},
+        {{"etTime", "12:31:00 01/05/24"}, {"etO", "0123"}, {"cbSyr", "0"}});
+    ASSERT_EQ(commonDifferences.size(), 1);
+    EXPECT_EQ(commonDifferences[0].field, "Объект: Номер объекта");
+    EXPECT_EQ(commonDifferences[0].panelValue, "0050");
+    EXPECT_EQ(commonDifferences[0].newValue, "0123");
+    const QList<TDifference> zoneDifferences = PageDifferences(
+        zones, "Параметры шлейфов", {{"etState1", "Нормальное"}, {"etType1", "мгновенный"}, {"meIN1", "000"}},
+        {{"etState1", "Нарушенное"}, {"etType1", "входной"}, {"meIN1", "010"}});
+    ASSERT_EQ(zoneDifferences.size(), 1);
+    EXPECT_EQ(zoneDifferences[0].field, "№ шлейфа 1, задержка на выход (сек.)");
 }
 
 TEST_F(SafeWrite, ValuesAreShownAsTheFieldsShowThem) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QString>
+
+#include <span>
+
+// How a field holds its value, and so how a settings file stores it.
+enum class TValueKind {
+    Text,   // an edit box: its text
+    Masked, // a masked edit: its text as shown, with the mask's literal characters
+    Number, // a spin box: its number as text
+    Check,  // a check box: "1" or "0"
+    Radio,  // a radio button of a group: "1" for the selected one
+    Choice, // a drop-down list: the item index
+};
+
+// One field of a settings page, as the page shows it and a settings file stores it.
+struct TFieldSpec {
+    const char* key;     // the control name: the key in the page's section of a settings file
+    const char* caption; // as the page names the field (UTF-8), for lists of differences
+    TValueKind kind;
+    const char* factory; // the factory default as the page's Hint holds it (UTF-8)
+    const char* mask;    // a masked edit's mask in the page's own syntax; empty for other kinds
+    const char* items;   // a drop-down's items, one a line (UTF-8); empty when the catalogue gives them
+    int minimum;         // a spin box's range; 0 and 0 for other kinds
+    int maximum;
+    bool written; // a write sends it to the panel (a reading, a clock or a derived text is not)
+};
+
+// The fields of one page in the order the page creates them, which is their order in the file.
+struct TPageFields {
+    const char* section; // the page's section of a settings file
+    std::span<const TFieldSpec> fields;
+};
+
+// Every settings page's fields.
+std::span<const TPageFields> SettingsPages();
+
+// The field of a page by section and key, letter case ignored; nullptr when there is none.
+const TFieldSpec* FindFieldSpec(const QString& section, const QString& key);
