@@ -2,6 +2,7 @@
 // spreadsheet of a grid.
 #include "FuzzSupport.h"
 
+#include "history/HistoryDownload.h"
 #include "history/f_history.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
