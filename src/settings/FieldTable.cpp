@@ -1,10 +1,10 @@
 #include "settings/FieldTable.h"
 
-const TFieldSpec* FindFieldSpec(const QString& section, const QString& key) {
+const TFieldInfo* FindFieldInfo(const QString& section, const QString& key) {
     for (const TPageFields& page : SettingsPages()) {
         if (section.compare(QLatin1StringView(page.section), Qt::CaseInsensitive) != 0)
             continue;
-        for (const TFieldSpec& field : page.fields) {
+        for (const TFieldInfo& field : page.fields) {
             if (key.compare(QLatin1StringView(field.key), Qt::CaseInsensitive) == 0)
                 return &field;
         }

@@ -16,7 +16,7 @@ enum class TValueKind {
 };
 
 // One field of a settings page, as the page shows it and a settings file stores it.
-struct TFieldSpec {
+struct TFieldInfo {
     const char* key;     // the control name: the key in the page's section of a settings file
     const char* caption; // as the page names the field (UTF-8), for lists of differences
     TValueKind kind;
@@ -31,11 +31,11 @@ struct TFieldSpec {
 // The fields of one page in the order the page creates them, which is their order in the file.
 struct TPageFields {
     const char* section; // the page's section of a settings file
-    std::span<const TFieldSpec> fields;
+    std::span<const TFieldInfo> fields;
 };
 
 // Every settings page's fields.
 std::span<const TPageFields> SettingsPages();
 
 // The field of a page by section and key, letter case ignored; nullptr when there is none.
-const TFieldSpec* FindFieldSpec(const QString& section, const QString& key);
+const TFieldInfo* FindFieldInfo(const QString& section, const QString& key);

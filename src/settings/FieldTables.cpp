@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr TFieldSpec kFormCommon[] = {
+constexpr TFieldInfo kFormCommon[] = {
     {"etTime", "Дата и Время: Время на устройстве", TValueKind::Text, "", "", "", 0, 0, false},
     {"etO", "Объект: Номер объекта", TValueKind::Text, "0050", "", "", 0, 0, true},
     {"meMasterKey", "Мастер-ключ", TValueKind::Masked, "6183", "!9999;1;_", "", 0, 0, true},
@@ -18,7 +18,7 @@ constexpr TFieldSpec kFormCommon[] = {
      "", 0, 0, true},
 };
 
-constexpr TFieldSpec kFormATests[] = {
+constexpr TFieldInfo kFormATests[] = {
     {"ComboBox1", "Автотесты", TValueKind::Choice, "0", "", "Нет\nОдин\nДва\nТри", 0, 0, true},
     {"cbH1", "Автотесты: 1, часов", TValueKind::Choice, "0", "",
      "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23", 0, 0, true},
@@ -56,7 +56,7 @@ constexpr TFieldSpec kFormATests[] = {
      TValueKind::Masked, "015", "!999;1;_", "", 0, 0, true},
 };
 
-constexpr TFieldSpec kFormLAN[] = {
+constexpr TFieldInfo kFormLAN[] = {
     {"etPswd", "Пароль", TValueKind::Text, "WispWisp", "", "", 0, 0, true},
     {"meRIP", "Параметры сервера: IP адрес", TValueKind::Masked, "000 . 000 . 000 . 000",
      "!999 . 999 . 999 . 999;1;_", "", 0, 0, true},
@@ -79,7 +79,7 @@ constexpr TFieldSpec kFormLAN[] = {
      true},
 };
 
-constexpr TFieldSpec kFormShleif[] = {
+constexpr TFieldInfo kFormShleif[] = {
     {"etState1", "№ шлейфа 1, Состояние", TValueKind::Text, "Нормальное", "", "", 0, 0, false},
     {"cbNorm1", "№ шлейфа 1, Нормальное состояние", TValueKind::Choice, "Замкнутое", "",
      "Разомкнутое\nЗамкнутое", 0, 0, true},
@@ -205,7 +205,7 @@ constexpr TFieldSpec kFormShleif[] = {
     {"rzt1", "Тип шлейфов: сухие контакты", TValueKind::Radio, "false", "", "", 0, 0, true},
 };
 
-constexpr TFieldSpec kFormRazd[] = {
+constexpr TFieldInfo kFormRazd[] = {
     {"etState1", "№ раздела 1, Состояние", TValueKind::Text, "Снято", "", "", 0, 0, false},
     {"Edit1", "№ раздела 1, Быстрая постановка 1", TValueKind::Text, "", "", "", 0, 0, false},
     {"Edit7", "№ раздела 1, Быстрая постановка", TValueKind::Text, "", "", "", 0, 0, false},
@@ -312,7 +312,7 @@ constexpr TFieldSpec kFormRazd[] = {
      "", "", "", 0, 0, true},
 };
 
-constexpr TFieldSpec kFormACP[] = {
+constexpr TFieldInfo kFormACP[] = {
     {"etKZn1", "Настройки шлейфов 1, 2: Обрыв / Оба разомкнуты, кОм", TValueKind::Text, "обрыв", "", "", 0, 0,
      true},
     {"etZAMn1", "Настройки шлейфов 1, 2: Оба разомкнуты / 1-й замкнут 2-й разомкнут, кОм", TValueKind::Text,
@@ -375,7 +375,7 @@ constexpr TFieldSpec kFormACP[] = {
     {"etNomZone23", "Шлейфы 5, 6: резистор R2", TValueKind::Text, "5", "", "", 0, 0, true},
 };
 
-constexpr TFieldSpec kFormKeys[] = {
+constexpr TFieldInfo kFormKeys[] = {
     {"meMCode", "Коды: Код для программирования", TValueKind::Masked, "9062", "!9999;1;_", "", 0, 0, true},
     {"etCode1", "Коды: 1, Код", TValueKind::Masked, "0000", "!9999;1;_", "", 0, 0, true},
     {"etCode2", "Коды: 2, Код", TValueKind::Masked, "0000", "!9999;1;_", "", 0, 0, true},

@@ -62,13 +62,13 @@ QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTit
         if (!field || !IsField(field))
             continue;
         // Only what the write sends, named as the page names it.
-        const TFieldSpec* spec = FindFieldSpec(page.PageName(), key);
-        if (!spec || !spec->written)
+        const TFieldInfo* info = FindFieldInfo(page.PageName(), key);
+        if (!info || !info->written)
             continue;
         const auto it = held.constFind(key.toLower());
         if (it != held.constEnd() && *it == value)
             continue;
-        differences.append({pageTitle, QString::fromUtf8(spec->caption),
+        differences.append({pageTitle, QString::fromUtf8(info->caption),
                             it == held.constEnd() ? QStringLiteral("неизвестно") : ShownValue(field, *it),
                             ShownValue(field, value)});
     }

@@ -116,8 +116,8 @@ std::vector<TShownField> ShownFields(const TPageForm& page, bool pageWritten) {
 
 // Captions are the table's own: a recording keeps them, and a new field gets none until it is named.
 QString CaptionOf(const QString& page, const QString& key) {
-    const TFieldSpec* spec = FindFieldSpec(page, key);
-    return spec ? QString::fromUtf8(spec->caption) : QString();
+    const TFieldInfo* info = FindFieldInfo(page, key);
+    return info ? QString::fromUtf8(info->caption) : QString();
 }
 
 QString Literal(const QString& text) {
@@ -153,7 +153,7 @@ TEST_F(FieldTable, DescribesEveryPageAsItIsBuilt) {
                 pages << QStringLiteral("    {%1, {}},").arg(Literal(page.PageName()));
                 continue;
             }
-            out << QStringLiteral("constexpr TFieldSpec %1[] = {").arg(name);
+            out << QStringLiteral("constexpr TFieldInfo %1[] = {").arg(name);
             for (const TShownField& f : fields) {
                 out << QStringLiteral("    {%1, %2, TValueKind::%3, %4, %5, %6, %7, %8, %9},")
                            .arg(Literal(f.key), Literal(CaptionOf(page.PageName(), f.key)),
@@ -185,20 +185,20 @@ TEST_F(FieldTable, DescribesEveryPageAsItIsBuilt) {
         const std::vector<TShownField> shown = ShownFields(page, kPageTable[size_t(position)].inWriteAll);
         ASSERT_EQ(table.fields.size(), shown.size());
         for (size_t i = 0; i < shown.size(); ++i) {
-            const TFieldSpec& spec = table.fields[i];
+            const TFieldInfo& info = table.fields[i];
             const TShownField& f = shown[i];
             SCOPED_TRACE(f.key.toStdString());
-            EXPECT_EQ(QString::fromUtf8(spec.key), f.key);
-            EXPECT_EQ(spec.kind, f.kind);
-            EXPECT_EQ(QString::fromUtf8(spec.factory), f.factory);
-            EXPECT_EQ(QString::fromUtf8(spec.mask), f.mask);
-            EXPECT_EQ(QString::fromUtf8(spec.items), f.items);
-            EXPECT_EQ(spec.minimum, f.minimum);
-            EXPECT_EQ(spec.maximum, f.maximum);
-            EXPECT_EQ(spec.written, f.written);
-            EXPECT_FALSE(QString::fromUtf8(spec.caption).isEmpty());
-            EXPECT_EQ(FindFieldSpec(page.PageName().toUpper(), f.key.toLower()), &spec);
+            EXPECT_EQ(QString::fromUtf8(info.key), f.key);
+            EXPECT_EQ(info.kind, f.kind);
+            EXPECT_EQ(QString::fromUtf8(info.factory), f.factory);
+            EXPECT_EQ(QString::fromUtf8(info.mask), f.mask);
+            EXPECT_EQ(QString::fromUtf8(info.items), f.items);
+            EXPECT_EQ(info.minimum, f.minimum);
+            EXPECT_EQ(info.maximum, f.maximum);
+            EXPECT_EQ(info.written, f.written);
+            EXPECT_FALSE(QString::fromUtf8(info.caption).isEmpty());
+            EXPECT_EQ(FindFieldInfo(page.PageName().toUpper(), f.key.toLower()), &info);
         }
     }
-    EXPECT_EQ(FindFieldSpec(QStringLiteral("formCommon"), QStringLiteral("noSuchKey")), nullptr);
+    EXPECT_EQ(FindFieldInfo(QStringLiteral("formCommon"), QStringLiteral("noSuchKey")), nullptr);
 }

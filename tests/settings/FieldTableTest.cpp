@@ -29,7 +29,7 @@ TEST(FieldTable, FieldsAreNamedAsThePageShowsThem) {
         {"formKeys", "meMCode", "Коды: Код для программирования"},
     };
     for (const auto& c : cases) {
-        const TFieldSpec* field = FindFieldSpec(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
+        const TFieldInfo* field = FindFieldInfo(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
         ASSERT_NE(field, nullptr) << c.key;
         EXPECT_EQ(QString::fromUtf8(field->caption), QString::fromUtf8(c.caption)) << c.key;
     }
@@ -50,7 +50,7 @@ TEST(FieldTable, OnlyWhatAWriteSendsIsWritten) {
         {"formKeys", "etCode1", true},    {"formKeys", "Edit21", false},
     };
     for (const auto& c : cases) {
-        const TFieldSpec* field = FindFieldSpec(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
+        const TFieldInfo* field = FindFieldInfo(QString::fromLatin1(c.section), QString::fromLatin1(c.key));
         ASSERT_NE(field, nullptr) << c.key;
         EXPECT_EQ(field->written, c.written) << c.key;
     }
