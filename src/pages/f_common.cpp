@@ -1,11 +1,12 @@
 #include "pages/f_common.h"
 
+#include "pages/framework/PageEvents.h"
+#include "settings/PanelSettings.h"
+#include "transfer/CommonSettings.h"
+
 #include "protocol/DevOrvel.h"
 #include "protocol/MasterKey.h"
-#include "text/Digits.h"
 #include "text/HexDigit.h"
-#include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
 
 #include <QCheckBox>
@@ -20,8 +21,6 @@
 #include <QValidator>
 
 namespace {
-
-const QString kObjectDefault = QStringLiteral("0050");
 
 // What every way into the object number may leave there, typed, pasted or dropped: hexadecimal
 // digits only, upper case, at most four. Values the program sets are not filtered.
@@ -46,7 +45,7 @@ class THexDigitsValidator : public QValidator {
 
 } // namespace
 
-TformCommon::TformCommon(QWidget* parent) : TformIncl(QStringLiteral("formCommon"), parent) {
+TformCommon::TformCommon(QWidget* parent) : TformIncl(kCommonSection, parent) {
     auto* outer = new QHBoxLayout(this);
     auto* fields = new QWidget(this);
     auto* grid = new QGridLayout(fields);
@@ -166,9 +165,27 @@ QList<QWidget*> TformCommon::OperationLockedControls() const {
     return {btnStop, btnStart, btLamptest, btnWriteText};
 }
 
+QHash<QString, QWidget*> TformCommon::StatusLabels() const {
+    return {{QStringLiteral("etO"), lbO},
+            {QStringLiteral("etTime"), lbetTime},
+            {QStringLiteral("meMasterKey"), lbKey},
+            {QStringLiteral("rbAlarmBtnOn"), lbAlarmBtnOn},
+            {QStringLiteral("rbAlarmBtnOn4"), lbAlarmBtnOn4},
+            {QStringLiteral("rbAlarmBtnOff"), lbAlarmBtnOff},
+            {QStringLiteral("cbSyr"), lbSyr}};
+}
+
 void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadCommonSettings(device, *this); }));
-    routines.write.push_back({[&device, this] { WriteCommonSettings(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] {
+        TPageEvents events(device.Queue(), *this, StatusLabels(), ReadFields());
+        TTransfer transfer(device, events);
+        ReadCommonSettings(transfer);
+    }));
+    routines.write.push_back({[&device, this] {
+        TPageEvents events(device.Queue(), *this, StatusLabels());
+        TTransfer transfer(device, events);
+        WriteCommonSettings(transfer, PageValues(device, *this));
+    }});
 }
 
 bool TformCommon::eventFilter(QObject* watched, QEvent* event) {
@@ -211,99 +228,4 @@ void TformCommon::meMasterKeyChange() {
 
 QList<QWidget*> TformCommon::ReadFields() const {
     return {etO, etTime, cbSyr};
-}
-
-void ReadCommonSettings(TDevOrvel& device, TformCommon& page) {
-    TOutArray& queue = device.Queue();
-    // The fields the clear rule empties.
-    TUnreadFields unread(queue, page, page.ReadFields());
-    if (device.Aborted.load())
-        return;
-    try {
-        QString reply;
-        device.QueryField(QStringLiteral("+o"), page.lbO, reply);
-        if (!reply.isEmpty()) {
-            queue.PostControl(page.etO, reply);
-            unread.Read(page.etO);
-        }
-        if (device.Aborted.load())
-            return;
-        device.QueryField(QStringLiteral("+AC"), page.lbetTime, reply);
-        // An old time beside the red label would pass for the panel's: without an answer it goes.
-        queue.PostControl(page.etTime, reply.isEmpty() ? QString() : FormatPanelDateTime(reply));
-        unread.Read(page.etTime);
-        if (device.Aborted.load())
-            return;
-        device.QueryField(QStringLiteral("+FMR"), page.lbKey, reply);
-        if (!reply.isEmpty())
-            queue.PostControl(page.meMasterKey, reply);
-        if (device.Aborted.load())
-            return;
-        const bool ok = device.Request(QStringLiteral("+C"), reply);
-        for (QLabel* label : {page.lbAlarmBtnOn, page.lbAlarmBtnOn4, page.lbAlarmBtnOff})
-            queue.PostColor(label, ok ? kStatusBlue : kStatusRed);
-        if (ok && !reply.isEmpty()) {
-            const QChar mode = reply[0];
-            QRadioButton* selected = mode == u'0'   ? page.rbAlarmBtnOn
-                                     : mode == u'2' ? page.rbAlarmBtnOn4
-                                     : mode == u'1' ? page.rbAlarmBtnOff
-                                                    : nullptr;
-            if (selected)
-                queue.PostControl(selected, QStringLiteral("true"));
-        }
-        if (device.Aborted.load())
-            return;
-        device.QueryField(QStringLiteral("+yt"), page.lbSyr, reply);
-        if (!reply.isEmpty()) {
-            queue.PostChecked(page.cbSyr, reply == QLatin1String("1"));
-            unread.Read(page.cbSyr);
-        }
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при чтении общих настроек!"));
-    }
-}
-
-void WriteCommonSettings(TDevOrvel& device, TformCommon& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
-    try {
-        QString reply;
-        QString object = LastCharactersPadded(device.FieldText(page.etO), 4);
-        if (object == QLatin1String("0000"))
-            object = kObjectDefault; // the factory default takes its place
-        queue.PostControl(page.etO, object);
-        queue.PostColor(page.lbO,
-                        device.Request(QStringLiteral("+o=") + object, reply) ? kStatusBlue : kStatusRed);
-        if (device.Aborted.load())
-            return;
-
-        const QString key = LastCharactersPadded(device.FieldText(page.meMasterKey), 4);
-        queue.PostControl(page.meMasterKey, key);
-        queue.PostColor(page.lbKey,
-                        device.Request(QStringLiteral("+FMW=") + key, reply) ? kStatusBlue : kStatusRed);
-        if (device.Aborted.load())
-            return;
-
-        QString code;
-        bool siren = false;
-        device.Synchronize([&] {
-            code = page.rbAlarmBtnOn->isChecked()    ? QStringLiteral("0")
-                   : page.rbAlarmBtnOn4->isChecked() ? QStringLiteral("2")
-                   : page.rbAlarmBtnOff->isChecked() ? QStringLiteral("1")
-                                                     : QString();
-            siren = page.cbSyr->isChecked();
-        });
-        const QColor modeColour =
-            device.Request(QStringLiteral("+C=") + code, reply) ? kStatusBlue : kStatusRed;
-        for (QLabel* label : {page.lbAlarmBtnOn, page.lbAlarmBtnOn4, page.lbAlarmBtnOff})
-            queue.PostColor(label, modeColour);
-        if (device.Aborted.load())
-            return;
-
-        device.QueryField(QStringLiteral("+yt=") + (siren ? QLatin1Char('1') : QLatin1Char('0')), page.lbSyr,
-                          reply);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при записи общих настроек!"));
-    }
 }

@@ -50,11 +50,9 @@ class TformCommon : public TformIncl {
     QPushButton* btnWriteText = nullptr;
 
   private:
+    // The label beside each field, which the transfer's states colour.
+    QHash<QString, QWidget*> StatusLabels() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void etOKeyPress(QKeyEvent* key, bool& drop);
     void meMasterKeyChange();
 };
-
-// The page's panel routines, run on the worker.
-void ReadCommonSettings(TDevOrvel& device, TformCommon& page);
-void WriteCommonSettings(TDevOrvel& device, TformCommon& page);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TDevOrvel;
+class TPanelSettings;
+
+// What a page's transfer tells whoever shows the page, as each exchange ends (worker thread). Fields
+// are named by their keys in the page's section of a settings file.
+class TTransferEvents {
+  public:
+    virtual ~TTransferEvents() = default;
+    // The panel answered a field's value, or took the value written, given as a settings file stores
+    // it ("1" or "0" for a check box or a radio button, the text for an edit box).
+    virtual void Took(const QString& field, const QString& value) = 0;
+    // The panel confirmed, or did not, an exchange that has no status label of its own.
+    virtual void Marked(const QStringList& fields, bool confirmed) = 0;
+    // The label the exchange of a field colours while it runs; handed to the exchange unlooked-at.
+    virtual QWidget* StatusLabel(const QString& field) const = 0;
+};
+
+// Events nobody shows: a transfer run for its wire and its values alone.
+class TSilentEvents : public TTransferEvents {
+  public:
+    void Took(const QString&, const QString&) override {}
+    void Marked(const QStringList&, bool) override {}
+    QWidget* StatusLabel(const QString&) const override { return nullptr; }
+};
+
+// How a request is made.
+enum class TAsk {
+    Request, // separate attempts; an error reply stops the operation
+    Field,   // one exchange with its attempts inside, coloured on the field's label; stops nothing
+    Quiet,   // separate attempts; an error reply stops nothing
+};
+
+struct TAnswer {
+    bool ok = false; // the panel confirmed
+    QString value;   // the reply's value; empty unless ok
+};
+
+// One page's read or write: the one exchange of the protocol object, and the events of whoever
+// shows the page. Runs on the worker thread.
+class TTransfer {
+  public:
+    TTransfer(TDevOrvel& device, TTransferEvents& events) : m_device(device), m_events(events) {}
+
+    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {});
+    void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
+    void Marked(const QStringList& fields, bool confirmed) { m_events.Marked(fields, confirmed); }
+    // The window's cancel, or an error reply to a request, stopped the operation.
+    bool Aborted() const;
+    // A routine that gives up says so here (it counts as failed).
+    void Log(const QString& text);
+
+  private:
+    TDevOrvel& m_device;
+    TTransferEvents& m_events;
+};
+
+// A field's value in a page's section of values; empty when values have none.
+QString ValueOf(const TPanelSettings& values, const QString& section, const QString& field);

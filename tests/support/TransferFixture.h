@@ -1,0 +1,82 @@
+#pragma once
+
+#include "link/Modem.h"
+#include "protocol/DevOrvel.h"
+#include "settings/Common.h"
+#include "settings/PanelSettings.h"
+#include "sim/Panel.h"
+#include "support/QtPrint.h"
+#include "transfer/Transfer.h"
+#include "ui_queue/OutArray.h"
+#include "ui_queue/Synchronize.h"
+
+#include <gtest/gtest.h>
+
+// What a transfer told its page, in order, as "field=value" lines.
+class TRecordedEvents : public TTransferEvents {
+  public:
+    void Took(const QString& field, const QString& value) override { m_took << field + u'=' + value; }
+    void Marked(const QStringList& fields, bool confirmed) override {
+        for (const QString& field : fields)
+            m_marks << field + (confirmed ? QStringLiteral("=1") : QStringLiteral("=0"));
+    }
+    QWidget* StatusLabel(const QString&) const override { return nullptr; }
+
+    QStringList Took() const { return m_took; }
+    QStringList Marks() const { return m_marks; }
+    void Clear() {
+        m_took.clear();
+        m_marks.clear();
+    }
+
+  private:
+    QStringList m_took;
+    QStringList m_marks;
+};
+
+// A page transfer on the protocol object, its port the simulated panel; the routines run on the
+// test's thread and nothing shows them.
+class TransferFixture : public ::testing::Test {
+  protected:
+    static TTimings Shortened() {
+        TTimings timings;
+        timings.requestTimeoutMs = 150;
+        timings.requestAttempts = 2;
+        timings.codeCountDelayMs = 5;
+        timings.codesWrittenPauseMs = 5;
+        return timings;
+    }
+
+    TransferFixture() {
+        device.SetWorker(&modem);
+        modem.OpenPort();
+    }
+    ~TransferFixture() override {
+        device.SetWorker(nullptr);
+        while (queue.Take()) {
+        }
+    }
+    void TearDown() override {
+        // The queue holds the log lines nobody reads.
+        while (queue.Take()) {
+        }
+    }
+
+    // The command lines the panel received, "+" lines only.
+    QStringList Commands() const {
+        QStringList lines;
+        for (const std::string& line : panel.Received()) {
+            if (!line.empty() && line[0] == '+')
+                lines << QString::fromStdString(line);
+        }
+        return lines;
+    }
+
+    sim::Panel panel;
+    TOutArray queue;
+    TSynchronizer sync{queue};
+    TDevOrvel device{queue, sync, Shortened()};
+    TModem modem{QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync};
+    TRecordedEvents events;
+    TTransfer transfer{device, events};
+};
