@@ -2,6 +2,7 @@
 
 #include "pages/framework/fIn.h"
 #include "settings/AccessCodes.h"
+#include "settings/PanelSettings.h"
 
 #include <QString>
 
@@ -25,6 +26,11 @@ class TformKeys : public TformIncl {
     void SetDefaults() override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 
+    // The page's read and write with the panel, run on the worker; the partitions and zones pages
+    // run them too.
+    void ReadFromPanel(TDevOrvel& device);
+    void WriteToPanel(TDevOrvel& device);
+
     QList<QWidget*> ReadFields() const override;
     // The code, partition ticks and duress mark of row n (from 0).
     QList<QWidget*> RowFields(std::size_t n) const;
@@ -35,10 +41,9 @@ class TformKeys : public TformIncl {
     std::array<QCheckBox*, kAccessCodeRows> cbForce{};
 
   private:
+    // The values a write takes (main thread); ticks of disabled partitions count as cleared and
+    // are listed in disabledTicked.
+    TPanelSettings ValuesToWrite(QList<QCheckBox*>& disabledTicked) const;
     void meMCodeChange();
     void etCode1Change(TMaskEdit* sender);
 };
-
-// The page's panel routines, run on the worker; the partitions and zones pages run them too.
-void ReadAccessCodes(TDevOrvel& device, TformKeys& page);
-void WriteAccessCodes(TDevOrvel& device, TformKeys& page);

@@ -489,12 +489,12 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
             device, *zones, [&device, zones] { ReadZones(device, *zones); }, true));
     if (keys)
         routines.read.push_back(ReadStep(
-            device, *keys, [&device, keys] { ReadAccessCodes(device, *keys); }, true));
+            device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
     if (zones)
         routines.write.push_back({[&device, zones] { WriteZones(device, *zones); }, true});
     routines.write.push_back({[&device, this] { WritePartitions(device, *this); }});
     if (keys)
-        routines.write.push_back({[&device, keys] { WriteAccessCodes(device, *keys); }, true});
+        routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

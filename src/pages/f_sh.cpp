@@ -463,12 +463,12 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadZones(device, *this); }));
     if (keys)
         routines.read.push_back(ReadStep(
-            device, *keys, [&device, keys] { ReadAccessCodes(device, *keys); }, true));
+            device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
     routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
     if (partitions)
         routines.write.push_back({[&device, partitions] { WritePartitions(device, *partitions); }, true});
     if (keys)
-        routines.write.push_back({[&device, keys] { WriteAccessCodes(device, *keys); }, true});
+        routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

@@ -1,17 +1,13 @@
 #include "settings/AccessCodes.h"
 
+#include "settings/PanelSettings.h"
+
 #include "text/Digits.h"
 #include "text/HexDigit.h"
 
 #include <QStringList>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kCodeDigits = 4;
-
-} // namespace
 
 // ---- Rows of codes ----------------------------------------------------------------------------
 
@@ -72,4 +68,43 @@ std::optional<TAccessCode> DecodeAccessCodeEntry(const QString& value) {
     row.partitions = quint8(mask & 0x3F);
     row.duress = rest.back() == QLatin1Char('1');
     return row;
+}
+
+QString CodeField(int row) {
+    return QStringLiteral("etCode%1").arg(row + 1);
+}
+
+QString PartitionField(int row, int partition) {
+    return QStringLiteral("cbRazd%1%2").arg(row + 1).arg(partition + 1);
+}
+
+QString DuressField(int row) {
+    return QStringLiteral("cbForce%1").arg(row + 1);
+}
+
+TAccessCodes AccessCodesOf(const TPanelSettings& values) {
+    const auto value = [&values](const QString& field) {
+        const std::optional<TPanelSettings::TField> found = values.Field(kKeysSection, field);
+        return found ? found->value : QString();
+    };
+    TAccessCodes rows;
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        quint8 partitions = 0;
+        for (int m = 0; m < kAccessCodePartitions; ++m) {
+            if (value(PartitionField(n, m)) == QLatin1String("1"))
+                partitions |= quint8(1u << m);
+        }
+        rows[size_t(n)] =
+            AccessCodeRow(value(CodeField(n)), partitions, value(DuressField(n)) == QLatin1String("1"));
+    }
+    return rows;
+}
+
+QList<QPair<QString, QString>> AccessCodeFields(const TAccessCode& row, int n) {
+    const auto flag = [](bool set) { return set ? QStringLiteral("1") : QStringLiteral("0"); };
+    QList<QPair<QString, QString>> fields{{CodeField(n), row.code}};
+    for (int m = 0; m < kAccessCodePartitions; ++m)
+        fields.append({PartitionField(n, m), flag((row.partitions >> m) & 1)});
+    fields.append({DuressField(n), flag(row.duress)});
+    return fields;
 }

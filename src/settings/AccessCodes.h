@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -7,6 +9,14 @@
 
 inline constexpr int kAccessCodeRows = 10;
 inline constexpr int kAccessCodePartitions = 6;
+inline constexpr int kCodeDigits = 4;
+
+// The page's section of a settings file and its fields' keys; rows and partitions count from 0.
+inline const QString kKeysSection = QStringLiteral("formKeys");
+inline const QString kProgrammingCodeField = QStringLiteral("meMCode");
+QString CodeField(int row);
+QString PartitionField(int row, int partition);
+QString DuressField(int row);
 
 // One user code as a row of the page and an entry of the panel.
 struct TAccessCode {
@@ -18,6 +28,14 @@ struct TAccessCode {
     bool operator==(const TAccessCode&) const = default;
 };
 using TAccessCodes = std::array<TAccessCode, kAccessCodeRows>;
+
+class TPanelSettings;
+
+// The rows as the page's values hold them (a row without a value is "0000", not ticked).
+TAccessCodes AccessCodesOf(const TPanelSettings& values);
+// Each field of a row as a settings file stores it, "field=value", row by row: code, partitions,
+// duress.
+QList<QPair<QString, QString>> AccessCodeFields(const TAccessCode& row, int n);
 
 // A row as the write takes it: without a partition it stands for no code.
 TAccessCode AccessCodeRow(const QString& code, quint8 partitions, bool duress);

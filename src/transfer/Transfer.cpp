@@ -3,8 +3,9 @@
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
 
-TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusField) {
+TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusField, int delayMs) {
     TExchange exchange = m_device.StandardRequest();
+    exchange.delayMs = delayMs;
     switch (how) {
     case TAsk::Request:
         break;
@@ -27,6 +28,14 @@ bool TTransfer::Aborted() const {
 
 void TTransfer::Log(const QString& text) {
     m_device.Log(text);
+}
+
+void TTransfer::Refuse(const QString& caption, const QString& text, const QString& logLine) {
+    m_device.Refuse(caption, text, logLine);
+}
+
+const TTimings& TTransfer::Timings() const {
+    return m_device.Timings();
 }
 
 QString ValueOf(const TPanelSettings& values, const QString& section, const QString& field) {

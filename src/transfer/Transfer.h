@@ -6,6 +6,7 @@
 class QWidget;
 class TDevOrvel;
 class TPanelSettings;
+struct TTimings;
 
 // What a page's transfer tells whoever shows the page, as each exchange ends (worker thread). Fields
 // are named by their keys in the page's section of a settings file.
@@ -47,13 +48,17 @@ class TTransfer {
   public:
     TTransfer(TDevOrvel& device, TTransferEvents& events) : m_device(device), m_events(events) {}
 
-    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {});
+    // delayMs: a pause before the command goes out.
+    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {}, int delayMs = 0);
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
     void Marked(const QStringList& fields, bool confirmed) { m_events.Marked(fields, confirmed); }
     // The window's cancel, or an error reply to a request, stopped the operation.
     bool Aborted() const;
     // A routine that gives up says so here (it counts as failed).
     void Log(const QString& text);
+    // The panel refuses part of the work: a result whoever runs the operation shows; counted as failed.
+    void Refuse(const QString& caption, const QString& text, const QString& logLine);
+    const TTimings& Timings() const;
 
   private:
     TDevOrvel& m_device;

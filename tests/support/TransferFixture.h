@@ -15,7 +15,12 @@
 // What a transfer told its page, in order, as "field=value" lines.
 class TRecordedEvents : public TTransferEvents {
   public:
-    void Took(const QString& field, const QString& value) override { m_took << field + u'=' + value; }
+    explicit TRecordedEvents(QString section) : m_section(std::move(section)) {}
+
+    void Took(const QString& field, const QString& value) override {
+        m_took << field + u'=' + value;
+        m_values.Set(m_section, field, value, TOrigin::Panel);
+    }
     void Marked(const QStringList& fields, bool confirmed) override {
         for (const QString& field : fields)
             m_marks << field + (confirmed ? QStringLiteral("=1") : QStringLiteral("=0"));
@@ -24,12 +29,17 @@ class TRecordedEvents : public TTransferEvents {
 
     QStringList Took() const { return m_took; }
     QStringList Marks() const { return m_marks; }
+    // What was taken, as the page's values.
+    const TPanelSettings& Values() const { return m_values; }
     void Clear() {
         m_took.clear();
         m_marks.clear();
+        m_values.Clear();
     }
 
   private:
+    QString m_section;
+    TPanelSettings m_values;
     QStringList m_took;
     QStringList m_marks;
 };
@@ -37,6 +47,10 @@ class TRecordedEvents : public TTransferEvents {
 // A page transfer on the protocol object, its port the simulated panel; the routines run on the
 // test's thread and nothing shows them.
 class TransferFixture : public ::testing::Test {
+  public:
+    // The page whose section the recorded values take.
+    void UseSection(const QString& section) { events = TRecordedEvents(section); }
+
   protected:
     static TTimings Shortened() {
         TTimings timings;
@@ -77,6 +91,16 @@ class TransferFixture : public ::testing::Test {
     TSynchronizer sync{queue};
     TDevOrvel device{queue, sync, Shortened()};
     TModem modem{QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync};
-    TRecordedEvents events;
+    // The records the routines posted, refusals among them; log lines and the rest are dropped.
+    std::vector<std::unique_ptr<TOutElement>> TakeRecords(int kind) {
+        std::vector<std::unique_ptr<TOutElement>> taken;
+        while (std::unique_ptr<TOutElement> record = queue.Take()) {
+            if (record->Kind == kind)
+                taken.push_back(std::move(record));
+        }
+        return taken;
+    }
+
+    TRecordedEvents events{kCommonSection};
     TTransfer transfer{device, events};
 };

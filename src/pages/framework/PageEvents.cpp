@@ -29,13 +29,17 @@ void TPageEvents::Marked(const QStringList& fields, bool confirmed) {
     }
 }
 
+TPanelSettings StoredValues(const TPageForm& page) {
+    TPanelSettings values;
+    for (QWidget* control : page.Controls()) {
+        if (const std::optional<QString> value = StoredValue(control))
+            values.Set(page.PageName(), control->objectName(), *value, TOrigin::Typed);
+    }
+    return values;
+}
+
 TPanelSettings PageValues(TDevOrvel& device, const TPageForm& page) {
     TPanelSettings values;
-    device.Synchronize([&] {
-        for (QWidget* control : page.Controls()) {
-            if (const std::optional<QString> value = StoredValue(control))
-                values.Set(page.PageName(), control->objectName(), *value, TOrigin::Typed);
-        }
-    });
+    device.Synchronize([&] { values = StoredValues(page); });
     return values;
 }

@@ -30,5 +30,7 @@ class TPageEvents : public TTransferEvents {
     TUnreadFields m_unread;
 };
 
-// The page's values as a settings file stores them, read on the main thread (from the worker).
+// The page's values as a settings file stores them (main thread).
+TPanelSettings StoredValues(const TPageForm& page);
+// The same, read from the worker on the main thread.
 TPanelSettings PageValues(TDevOrvel& device, const TPageForm& page);
