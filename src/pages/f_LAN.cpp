@@ -1,9 +1,11 @@
 #include "pages/f_LAN.h"
 
+#include "pages/framework/PageEvents.h"
+#include "settings/PanelSettings.h"
+#include "transfer/NetworkSettings.h"
+
 #include "protocol/DevOrvel.h"
 #include "text/HexDigit.h"
-#include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
 
@@ -31,7 +33,6 @@ const QString kMaskDefault = QStringLiteral("255 . 255 . 255 . 000");
 const QString kPortDefault = QStringLiteral("00000");
 const QString kMacDefault = QStringLiteral("FF:FF:FF:FF:FF:FF");
 const QString kPasswordDefault = QStringLiteral("WispWisp");
-constexpr int kPasswordLength = 10;
 
 // An address text's length: four octets and their separators.
 constexpr int kAddressLength = 21;
@@ -78,7 +79,7 @@ void ApplyAddressRule(TMaskEdit* field, bool typed = false) {
 
 // ---- The page ---------------------------------------------------------------------------------
 
-TformLAN::TformLAN(QWidget* parent) : TformIncl(QStringLiteral("formLAN"), parent) {
+TformLAN::TformLAN(QWidget* parent) : TformIncl(kNetworkSection, parent) {
     auto* outer = new QVBoxLayout(this);
     auto* page = AddGroupBox(outer, QStringLiteral("gbLAN"), QStringLiteral("Настройка связи"));
     outer->addStretch();
@@ -190,8 +191,21 @@ void TformLAN::FinishTypedEntries() {
 }
 
 void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadNetworkSettings(device, *this); }));
-    routines.write.push_back({[&device, this] { WriteNetworkSettings(device, *this); }});
+    const QHash<QString, QWidget*> labels{
+        {QStringLiteral("etPswd"), lbPswd}, {QStringLiteral("meRIP"), lbRIP},
+        {QStringLiteral("mePort"), lbPort}, {QStringLiteral("meMac"), lbMac},
+        {QStringLiteral("meMIP"), lbMIP},   {QStringLiteral("meMASK"), lbMASK},
+        {QStringLiteral("meGAT"), lbGAT}};
+    routines.read.push_back(ReadStep(device, *this, [&device, this, labels] {
+        TPageEvents events(device.Queue(), *this, labels, ReadFields());
+        TTransfer transfer(device, events);
+        ReadNetworkSettings(transfer);
+    }));
+    routines.write.push_back({[&device, this, labels] {
+        TPageEvents events(device.Queue(), *this, labels);
+        TTransfer transfer(device, events);
+        WriteNetworkSettings(transfer, PageValues(device, *this));
+    }});
 }
 
 bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
@@ -346,166 +360,6 @@ void TformLAN::DhcpRule() {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
-namespace {
-
-const QString kReadError = QStringLiteral("Ошибка при чтении настроек связи!");
-const QString kWriteError = QStringLiteral("Ошибка при записи настроек связи!");
-
-// Reads one field whose value is decoded; false when the read is to end.
-bool ReadDecodedField(TDevOrvel& device, TUnreadFields& unread, const QString& command, QWidget* field,
-                      QWidget* label, TDecodedField (*decode)(const QString&)) {
-    if (device.Aborted.load())
-        return false;
-    QString reply;
-    device.QueryField(command, label, reply);
-    if (reply.isEmpty())
-        return true;
-    const TDecodedField decoded = decode(reply);
-    switch (decoded.result) {
-    case TNetDecode::Ok:
-        device.Queue().PostControl(field, decoded.text);
-        unread.Read(field);
-        return true;
-    case TNetDecode::NoFit:
-        device.Queue().PostColor(label, kStatusRed);
-        return true;
-    case TNetDecode::NotHexadecimal:
-        break;
-    }
-    device.Queue().PostColor(label, kStatusRed);
-    device.Log(kReadError);
-    return false;
-}
-
-// What the write takes from the page, read at once on the main thread.
-struct TNetworkFields {
-    QString password, serverAddress, port, mac, panelAddress, subnetMask, gateway;
-    TServiceBits services;
-};
-
-} // namespace
-
 QList<QWidget*> TformLAN::ReadFields() const {
     return {etPswd, meRIP, mePort, meMac, meMIP, meMASK, meGAT, cbICMP, rb1, rb2, cbWEB, cbLAN};
-}
-
-void ReadNetworkSettings(TDevOrvel& device, TformLAN& page) {
-    TOutArray& queue = device.Queue();
-    // A field the panel gives no value for keeps the one it had before the read cleared it, so a
-    // write after a failed read does not send the factory default in its place.
-    TUnreadFields unread(queue, page, page.ReadFields());
-    if (device.Aborted.load())
-        return;
-    QString reply;
-    device.QueryField(QStringLiteral("+ps"), page.lbPswd, reply);
-    if (const int room = kPasswordLength; reply.size() > room) {
-        // The field would cut it, and a write would then send the cut password: the page keeps what it
-        // had and says why.
-        queue.PostColor(page.lbPswd, kStatusRed);
-        device.Log(QStringLiteral("Пароль в панели длиннее %1 символов (%2): поле не изменено, чтобы "
-                                  "не записать обрезанный пароль.")
-                       .arg(room)
-                       .arg(reply.size()));
-    } else if (!reply.isEmpty()) {
-        queue.PostControl(page.etPswd, reply);
-        unread.Read(page.etPswd);
-    }
-    if (!ReadDecodedField(device, unread, QStringLiteral("+rip"), page.meRIP, page.lbRIP, DecodeAddress) ||
-        !ReadDecodedField(device, unread, QStringLiteral("+prt"), page.mePort, page.lbPort, DecodePort) ||
-        !ReadDecodedField(device, unread, QStringLiteral("+mac"), page.meMac, page.lbMac, DecodeMac) ||
-        !ReadDecodedField(device, unread, QStringLiteral("+mip"), page.meMIP, page.lbMIP, DecodeAddress) ||
-        !ReadDecodedField(device, unread, QStringLiteral("+msk"), page.meMASK, page.lbMASK, DecodeAddress) ||
-        !ReadDecodedField(device, unread, QStringLiteral("+gat"), page.meGAT, page.lbGAT, DecodeAddress))
-        return;
-    if (device.Aborted.load() || !device.RequestQuiet(QStringLiteral("+s"), reply))
-        return;
-    const TDecodedServices services = DecodeServices(reply);
-    if (services.result == TNetDecode::NotHexadecimal) {
-        device.Log(kReadError);
-        return;
-    }
-    if (services.result != TNetDecode::Ok)
-        return; // above 15: nothing the page knows
-    queue.PostChecked(page.cbICMP, services.bits.icmp);
-    queue.PostControl(services.bits.dhcp ? static_cast<QWidget*>(page.rb1) : page.rb2,
-                      QStringLiteral("true"));
-    queue.PostChecked(page.cbWEB, services.bits.web);
-    queue.PostChecked(page.cbLAN, services.bits.trafficSaving);
-    for (QWidget* box : {static_cast<QWidget*>(page.cbICMP), static_cast<QWidget*>(page.rb1),
-                         static_cast<QWidget*>(page.rb2), static_cast<QWidget*>(page.cbWEB),
-                         static_cast<QWidget*>(page.cbLAN)})
-        unread.Read(box);
-}
-
-void WriteNetworkSettings(TDevOrvel& device, TformLAN& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
-    TNetworkFields fields;
-    device.Synchronize([&] {
-        fields.password = FieldText(page.etPswd);
-        fields.serverAddress = FieldText(page.meRIP);
-        fields.port = FieldText(page.mePort);
-        fields.mac = FieldText(page.meMac);
-        fields.panelAddress = FieldText(page.meMIP);
-        fields.subnetMask = FieldText(page.meMASK);
-        fields.gateway = FieldText(page.meGAT);
-        fields.services.icmp = page.cbICMP->isChecked();
-        fields.services.dhcp = page.rb1->isChecked();
-        fields.services.web = page.cbWEB->isChecked();
-        fields.services.trafficSaving = page.cbLAN->isChecked();
-    });
-    // A field that holds no value for its command: its label red, and the write ends.
-    const auto failed = [&](QWidget* label) {
-        queue.PostColor(label, kStatusRed);
-        device.Log(kWriteError);
-    };
-
-    QString reply;
-    device.QueryField(QStringLiteral("+ps=") + fields.password, page.lbPswd, reply);
-    if (device.Aborted.load())
-        return;
-
-    const auto server = EncodeAddress(fields.serverAddress);
-    if (!server)
-        return failed(page.lbRIP);
-    queue.PostColor(page.lbRIP, QColor());
-    const TTimings& timings = device.Timings();
-    const bool confirmed =
-        device.Request(QStringLiteral("+rip=") + *server, reply, timings.serverAddressDelayMs, true,
-                       QStringLiteral("OK"), timings.serverAddressTimeoutMs, timings.requestAttempts);
-    queue.PostColor(page.lbRIP, confirmed ? kStatusBlue : kStatusRed);
-    if (device.Aborted.load())
-        return; // an error reply ends the write
-
-    const auto port = EncodePort(fields.port);
-    if (!port)
-        return failed(page.lbPort);
-    device.QueryField(QStringLiteral("+prt=") + *port, page.lbPort, reply);
-    if (device.Aborted.load())
-        return;
-
-    const auto mac = EncodeMac(fields.mac);
-    if (!mac)
-        return failed(page.lbMac);
-    device.QueryField(QStringLiteral("+mac=") + *mac, page.lbMac, reply);
-
-    const struct {
-        const char* command;
-        const QString& text;
-        QLabel* label;
-    } addresses[] = {{"+mip=", fields.panelAddress, page.lbMIP},
-                     {"+msk=", fields.subnetMask, page.lbMASK},
-                     {"+gat=", fields.gateway, page.lbGAT}};
-    for (const auto& address : addresses) {
-        if (device.Aborted.load())
-            return;
-        const auto digits = EncodeAddress(address.text);
-        if (!digits)
-            return failed(address.label);
-        device.QueryField(QLatin1String(address.command) + *digits, address.label, reply);
-    }
-    if (device.Aborted.load())
-        return;
-    device.RequestQuiet(QStringLiteral("+s=") + EncodeServices(fields.services), reply);
 }

@@ -74,7 +74,3 @@ class TformLAN : public TformIncl {
     // Set while an address key is handled: the field's own rules wait for the key's end.
     bool m_addressKey = false;
 };
-
-// The page's panel routines, run on the worker.
-void ReadNetworkSettings(TDevOrvel& device, TformLAN& page);
-void WriteNetworkSettings(TDevOrvel& device, TformLAN& page);

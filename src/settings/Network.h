@@ -5,6 +5,11 @@
 #include <array>
 #include <optional>
 
+// The page's section of a settings file.
+inline const QString kNetworkSection = QStringLiteral("formLAN");
+// The longest password the panel's field takes.
+inline constexpr int kPasswordLength = 10;
+
 // The page's masks. The port takes five digits, so every port the panel can hold (0 to 65535) fits.
 inline constexpr char kAddressMask[] = "!999 . 999 . 999 . 999;1;_";
 inline constexpr char kPortMask[] = "00000;1;_";

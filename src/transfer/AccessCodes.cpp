@@ -1,6 +1,6 @@
 #include "transfer/AccessCodes.h"
 
-#include "protocol/Timings.h"
+#include "protocol/DevOrvel.h"
 #include "settings/AccessCodes.h"
 #include "transfer/Transfer.h"
 
@@ -96,10 +96,9 @@ void WriteAccessCodes(TTransfer& transfer, const TPanelSettings& values) {
         const TAccessCodes rows = PackAccessCodes(shown);
         TellRows(transfer, rows);
         const int count = ActiveCount(rows);
-        if (!transfer
-                 .Ask(QStringLiteral("+k=") + HexDigit(count), TAsk::Request, {},
-                      transfer.Timings().codeCountDelayMs)
-                 .ok) {
+        TExchange countWrite = transfer.Standard();
+        countWrite.delayMs = transfer.Timings().codeCountDelayMs;
+        if (!transfer.Ask(QStringLiteral("+k=") + HexDigit(count), countWrite).ok) {
             // The panel keeps its old count: entries sent now could leave a removed code active.
             transfer.Log(QStringLiteral("Коды не записаны: панель не приняла количество кодов."));
             return;

@@ -46,7 +46,7 @@ void ReadCommonSettings(TTransfer& transfer) {
         if (transfer.Aborted())
             return;
         answer = transfer.Ask(QStringLiteral("+C"), TAsk::Request);
-        transfer.Marked(AlarmModeFields(), answer.ok);
+        transfer.Marked(AlarmModeFields(), Confirmation(answer.ok));
         if (answer.ok && !answer.value.isEmpty()) {
             for (const TAlarmMode& mode : kAlarmModes) {
                 if (answer.value[0] == mode.code)
@@ -76,14 +76,14 @@ void WriteCommonSettings(TTransfer& transfer, const TPanelSettings& values) {
             object = kObjectDefault; // the factory default takes its place
         transfer.Took(QStringLiteral("etO"), object);
         transfer.Marked({QStringLiteral("etO")},
-                        transfer.Ask(QStringLiteral("+o=") + object, TAsk::Request).ok);
+                        Confirmation(transfer.Ask(QStringLiteral("+o=") + object, TAsk::Request).ok));
         if (transfer.Aborted())
             return;
 
         const QString key = LastCharactersPadded(value("meMasterKey"), 4);
         transfer.Took(QStringLiteral("meMasterKey"), key);
         transfer.Marked({QStringLiteral("meMasterKey")},
-                        transfer.Ask(QStringLiteral("+FMW=") + key, TAsk::Request).ok);
+                        Confirmation(transfer.Ask(QStringLiteral("+FMW=") + key, TAsk::Request).ok));
         if (transfer.Aborted())
             return;
 
@@ -92,7 +92,8 @@ void WriteCommonSettings(TTransfer& transfer, const TPanelSettings& values) {
             if (code.isEmpty() && value(mode.field) == QLatin1String("1"))
                 code = mode.code;
         }
-        transfer.Marked(AlarmModeFields(), transfer.Ask(QStringLiteral("+C=") + code, TAsk::Request).ok);
+        transfer.Marked(AlarmModeFields(),
+                        Confirmation(transfer.Ask(QStringLiteral("+C=") + code, TAsk::Request).ok));
         if (transfer.Aborted())
             return;
 

@@ -3,9 +3,8 @@
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
 
-TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusField, int delayMs) {
+TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusField) {
     TExchange exchange = m_device.StandardRequest();
-    exchange.delayMs = delayMs;
     switch (how) {
     case TAsk::Request:
         break;
@@ -18,8 +17,16 @@ TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusFi
         exchange.abortOnError = false;
         break;
     }
-    const TExchangeResult result = m_device.Exchange(command, exchange);
+    return Ask(command, exchange);
+}
+
+TAnswer TTransfer::Ask(const QString& command, const TExchange& how) {
+    const TExchangeResult result = m_device.Exchange(command, how);
     return {result.ok, result.value};
+}
+
+TExchange TTransfer::Standard() const {
+    return m_device.StandardRequest();
 }
 
 bool TTransfer::Aborted() const {

@@ -6,7 +6,15 @@
 class QWidget;
 class TDevOrvel;
 class TPanelSettings;
+struct TExchange;
 struct TTimings;
+
+// Where the panel stands on a field: being asked, confirmed it, or did not.
+enum class TFieldState { Asking, Confirmed, Failed };
+
+inline TFieldState Confirmation(bool ok) {
+    return ok ? TFieldState::Confirmed : TFieldState::Failed;
+}
 
 // What a page's transfer tells whoever shows the page, as each exchange ends (worker thread). Fields
 // are named by their keys in the page's section of a settings file.
@@ -16,8 +24,8 @@ class TTransferEvents {
     // The panel answered a field's value, or took the value written, given as a settings file stores
     // it ("1" or "0" for a check box or a radio button, the text for an edit box).
     virtual void Took(const QString& field, const QString& value) = 0;
-    // The panel confirmed, or did not, an exchange that has no status label of its own.
-    virtual void Marked(const QStringList& fields, bool confirmed) = 0;
+    // The state of an exchange for fields that has no status label of its own.
+    virtual void Marked(const QStringList& fields, TFieldState state) = 0;
     // The label the exchange of a field colours while it runs; handed to the exchange unlooked-at.
     virtual QWidget* StatusLabel(const QString& field) const = 0;
 };
@@ -26,7 +34,7 @@ class TTransferEvents {
 class TSilentEvents : public TTransferEvents {
   public:
     void Took(const QString&, const QString&) override {}
-    void Marked(const QStringList&, bool) override {}
+    void Marked(const QStringList&, TFieldState) override {}
     QWidget* StatusLabel(const QString&) const override { return nullptr; }
 };
 
@@ -48,10 +56,12 @@ class TTransfer {
   public:
     TTransfer(TDevOrvel& device, TTransferEvents& events) : m_device(device), m_events(events) {}
 
-    // delayMs: a pause before the command goes out.
-    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {}, int delayMs = 0);
+    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {});
+    // An exchange made otherwise than the usual three ways, starting from Standard().
+    TAnswer Ask(const QString& command, const TExchange& how);
+    TExchange Standard() const;
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
-    void Marked(const QStringList& fields, bool confirmed) { m_events.Marked(fields, confirmed); }
+    void Marked(const QStringList& fields, TFieldState state) { m_events.Marked(fields, state); }
     // The window's cancel, or an error reply to a request, stopped the operation.
     bool Aborted() const;
     // A routine that gives up says so here (it counts as failed).

@@ -21,9 +21,13 @@ class TRecordedEvents : public TTransferEvents {
         m_took << field + u'=' + value;
         m_values.Set(m_section, field, value, TOrigin::Panel);
     }
-    void Marked(const QStringList& fields, bool confirmed) override {
+    // "=?" asking, "=1" confirmed, "=0" not.
+    void Marked(const QStringList& fields, TFieldState state) override {
+        const QString mark = state == TFieldState::Confirmed ? QStringLiteral("=1")
+                             : state == TFieldState::Failed  ? QStringLiteral("=0")
+                                                             : QStringLiteral("=?");
         for (const QString& field : fields)
-            m_marks << field + (confirmed ? QStringLiteral("=1") : QStringLiteral("=0"));
+            m_marks << field + mark;
     }
     QWidget* StatusLabel(const QString&) const override { return nullptr; }
 
@@ -56,6 +60,7 @@ class TransferFixture : public ::testing::Test {
         TTimings timings;
         timings.requestTimeoutMs = 150;
         timings.requestAttempts = 2;
+        timings.serverAddressDelayMs = 5;
         timings.codeCountDelayMs = 5;
         timings.codesWrittenPauseMs = 5;
         return timings;

@@ -14,6 +14,14 @@ void TPageEvents::Took(const QString& field, const QString& value) {
     case TFieldKind::CheckBox:
     case TFieldKind::RadioButton:
         m_queue.PostChecked(control, value == QLatin1String("1"));
+        if (value == QLatin1String("1") && FieldKindOf(control) == TFieldKind::RadioButton) {
+            // The panel answered the whole group: none of its buttons is left to put back.
+            for (QWidget* other : m_page.Controls()) {
+                if (FieldKindOf(other) == TFieldKind::RadioButton &&
+                    other->parentWidget() == control->parentWidget())
+                    m_unread.Read(other);
+            }
+        }
         break;
     default:
         m_queue.PostControl(control, value);
@@ -22,10 +30,13 @@ void TPageEvents::Took(const QString& field, const QString& value) {
     m_unread.Read(control);
 }
 
-void TPageEvents::Marked(const QStringList& fields, bool confirmed) {
+void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
+    const QColor colour = state == TFieldState::Confirmed ? kStatusBlue
+                          : state == TFieldState::Failed  ? kStatusRed
+                                                          : QColor();
     for (const QString& field : fields) {
         if (QWidget* label = m_labels.value(field))
-            m_queue.PostColor(label, confirmed ? kStatusBlue : kStatusRed);
+            m_queue.PostColor(label, colour);
     }
 }
 
