@@ -1,9 +1,11 @@
 #include "pages/f_ATests.h"
 
+#include "pages/framework/PageEvents.h"
+#include "settings/PanelSettings.h"
+#include "transfer/SystemEvents.h"
+
 #include "protocol/DevOrvel.h"
 #include "text/IniFile.h"
-#include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
 
@@ -29,17 +31,11 @@ QStringList Numbers(int count) {
     return items;
 }
 
-QString TwoDigits(int value) {
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
 } // namespace
-
-namespace {} // namespace
 
 // ---- The page ---------------------------------------------------------------------------------
 
-TformATests::TformATests(QWidget* parent) : TPageForm(QStringLiteral("formATests"), parent) {
+TformATests::TformATests(QWidget* parent) : TPageForm(kSystemEventsSection, parent) {
     auto* outer = new QVBoxLayout(this);
     auto* page = AddGroupBox(outer, QStringLiteral("gbSystemEvents"), QStringLiteral("Системные события"));
     auto* boxes = new QGridLayout(page);
@@ -257,8 +253,30 @@ void TformATests::LoadSettings(TIniFile& ini) {
 }
 
 void TformATests::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadSystemEvents(device, *this); }));
-    routines.write.push_back({[&device, this] { WriteSystemEvents(device, *this); }});
+    // The hours and the minutes read share one label, written each its own.
+    QHash<QString, QWidget*> labels{{QStringLiteral("ComboBox1"), Label1},
+                                    {QStringLiteral("caa"), laa},
+                                    {QStringLiteral("cbRstEvent"), lRstEv},
+                                    {QStringLiteral("cbVosst"), lbEvents},
+                                    {QStringLiteral("ewi"), lwi}};
+    QHash<QString, QWidget*> readLabels = labels;
+    readLabels.insert(cbH[0]->objectName(), Label3);
+    QHash<QString, QWidget*> writeLabels = labels;
+    for (size_t k = 0; k < cbH.size(); ++k) {
+        writeLabels.insert(cbH[k]->objectName(), lbH[k]);
+        writeLabels.insert(cbM[k]->objectName(), lbM[k]);
+    }
+    routines.read.push_back(ReadStep(device, *this, [&device, this, readLabels] {
+        const TPanelSettings shown = PageValues(device, *this);
+        TPageEvents events(device.Queue(), *this, readLabels, ReadFields());
+        TTransfer transfer(device, events);
+        ReadSystemEvents(transfer, shown);
+    }));
+    routines.write.push_back({[&device, this, writeLabels] {
+        TPageEvents events(device.Queue(), *this, writeLabels);
+        TTransfer transfer(device, events);
+        WriteSystemEvents(transfer, PageValues(device, *this));
+    }});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
@@ -269,149 +287,4 @@ QList<QWidget*> TformATests::ReadFields() const {
         fields << cbH[size_t(k)] << cbM[size_t(k)];
     fields << caa << cbRstEvent << cbVosst << ewi;
     return fields;
-}
-
-void ReadSystemEvents(TDevOrvel& device, TformATests& page) {
-    TOutArray& queue = device.Queue();
-    // Whatever the panel does not answer for gets its value from before the read back.
-    TUnreadFields unread(queue, page, page.ReadFields());
-    if (device.Aborted.load())
-        return;
-    const auto malformed = [&](QLabel* label) {
-        queue.PostColor(label, kStatusRed);
-        device.Log(QStringLiteral("Ошибка при чтении системных событий!"));
-    };
-    try {
-        QString reply;
-        for (int k = 0; k < kAutotestCount; ++k) {
-            queue.PostControl(page.cbH[size_t(k)], QStringLiteral("0"));
-            queue.PostControl(page.cbM[size_t(k)], QStringLiteral("0"));
-        }
-        if (device.Aborted.load())
-            return;
-
-        device.QueryField(QStringLiteral("+AN"), page.Label1, reply);
-        int inUse = 0;
-        if (!reply.isEmpty()) {
-            const std::optional<int> count = DecodeAutotestCount(reply);
-            if (!count) {
-                malformed(page.Label1);
-                return;
-            }
-            inUse = *count;
-            queue.PostControl(page.ComboBox1, QString::number(inUse));
-            unread.Read(page.ComboBox1);
-        } else {
-            device.Synchronize([&] { inUse = page.ComboBox1->currentIndex(); });
-        }
-
-        const auto readTimes = [&](const QString& command,
-                                   const std::array<QComboBox*, kAutotestCount>& boxes, int limit) {
-            device.QueryField(command, page.Label3, reply);
-            if (reply.isEmpty())
-                return true;
-            const std::optional<TAutotestTimes> times = DecodeAutotestTimes(reply, inUse, limit);
-            if (!times) {
-                malformed(page.Label3);
-                return false;
-            }
-            for (int k = 0; k < kAutotestCount; ++k) {
-                queue.PostControl(boxes[size_t(k)], QString::number((*times)[size_t(k)]));
-                unread.Read(boxes[size_t(k)]);
-            }
-            return true;
-        };
-        if (device.Aborted.load() || !readTimes(QStringLiteral("+AH"), page.cbH, 24))
-            return;
-        if (device.Aborted.load() || !readTimes(QStringLiteral("+AM"), page.cbM, 60))
-            return;
-        if (device.Aborted.load())
-            return;
-
-        if (device.ReadNumberField(page.caa, QStringLiteral("+AA"), page.laa))
-            unread.Read(page.caa);
-        if (device.Aborted.load())
-            return;
-
-        device.QueryField(QStringLiteral("+r"), page.lRstEv, reply);
-        if (!reply.isEmpty()) {
-            queue.PostChecked(page.cbRstEvent, reply == QLatin1String("1"));
-            unread.Read(page.cbRstEvent);
-        }
-        if (device.Aborted.load())
-            return;
-
-        device.QueryField(QStringLiteral("+PO"), page.lbEvents, reply);
-        if (!reply.isEmpty()) {
-            queue.PostChecked(page.cbVosst, MainsEventsReported(reply));
-            unread.Read(page.cbVosst);
-        }
-        if (device.Aborted.load())
-            return;
-
-        if (device.ReadNumberField(page.ewi, QStringLiteral("+WI"), page.lwi))
-            unread.Read(page.ewi);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при чтении системных событий!"));
-    }
-}
-
-void WriteSystemEvents(TDevOrvel& device, TformATests& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
-    try {
-        int inUse = 0;
-        TAutotestTimes hours{};
-        TAutotestTimes minutes{};
-        bool restart = false;
-        bool mains = false;
-        device.Synchronize([&] {
-            inUse = std::max(page.ComboBox1->currentIndex(), 0);
-            for (int k = 0; k < kAutotestCount; ++k) {
-                hours[size_t(k)] = std::max(page.cbH[size_t(k)]->currentIndex(), 0);
-                minutes[size_t(k)] = std::max(page.cbM[size_t(k)]->currentIndex(), 0);
-            }
-            restart = page.cbRstEvent->isChecked();
-            mains = page.cbVosst->isChecked();
-        });
-
-        QString reply;
-        device.QueryField(QStringLiteral("+AN=") + QString::number(inUse), page.Label1, reply);
-        // Every autotest is sent; one not in use as 0:00, and the page shows it so.
-        for (int k = 0; k < kAutotestCount; ++k) {
-            if (device.Aborted.load())
-                return;
-            if (k + 1 > inUse) {
-                hours[size_t(k)] = 0;
-                minutes[size_t(k)] = 0;
-                queue.PostControl(page.cbH[size_t(k)], QStringLiteral("0"));
-                queue.PostControl(page.cbM[size_t(k)], QStringLiteral("0"));
-            }
-            const QString number = QString::number(k);
-            device.QueryField(QStringLiteral("+AH") + number + QLatin1Char('=') + TwoDigits(hours[size_t(k)]),
-                              page.lbH[size_t(k)], reply);
-            if (device.Aborted.load())
-                return;
-            device.QueryField(QStringLiteral("+AM") + number + QLatin1Char('=') +
-                                  TwoDigits(minutes[size_t(k)]),
-                              page.lbM[size_t(k)], reply);
-        }
-        if (device.Aborted.load())
-            return;
-
-        device.WriteNumberField(page.caa, QStringLiteral("+AA="), 2, page.laa);
-        if (device.Aborted.load())
-            return;
-        device.QueryField(restart ? QStringLiteral("+r=1") : QStringLiteral("+r=0"), page.lRstEv, reply);
-        if (device.Aborted.load())
-            return;
-        device.QueryField(QStringLiteral("+PO=") + (mains ? QStringLiteral("110") : QStringLiteral("000")),
-                          page.lbEvents, reply);
-        if (device.Aborted.load())
-            return;
-        device.WriteNumberField(page.ewi, QStringLiteral("+WI="), 2, page.lwi);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при записи системных событий!"));
-    }
 }

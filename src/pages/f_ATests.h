@@ -62,7 +62,3 @@ class TformATests : public TPageForm {
     // Each autotest's row: its number, hour box and label, minute box and label.
     std::array<std::array<QWidget*, 5>, kAutotestCount> m_autotestRows{};
 };
-
-// The page's panel routines, run on the worker.
-void ReadSystemEvents(TDevOrvel& device, TformATests& page);
-void WriteSystemEvents(TDevOrvel& device, TformATests& page);

@@ -118,6 +118,8 @@ class TDevOrvel : public TDevice {
     TExchangeResult Exchange(const QString& command, const TExchange& how);
     // The standard request: separate attempts, an error reply sets Aborted.
     TExchange StandardRequest() const;
+    // The single-number fields: one exchange with its attempts inside, judged by its terminator.
+    TExchange NumberFieldRequest() const;
 
     // Request routines.
     bool Request(const QString& command, QString& reply);

@@ -203,24 +203,19 @@ QString TDevOrvel::QueryField(const QString& command, QWidget* label, QString& r
     return QueryFieldFlag(command, label, reply, failed);
 }
 
-namespace {
-
-// The single-number fields: one exchange with its attempts inside, judged by its terminator.
-TExchange NumberFieldExchange(const TExchange& standard) {
-    TExchange how = standard;
+TExchange TDevOrvel::NumberFieldRequest() const {
+    TExchange how = StandardRequest();
     how.separateAttempts = false;
     how.strict = false;
     how.abortOnError = false;
     return how;
 }
 
-} // namespace
-
 bool TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget* label) {
     if (StopRequested())
         return false;
     m_queue.PostColor(label, QColor());
-    const TExchangeResult result = Exchange(command, NumberFieldExchange(StandardRequest()));
+    const TExchangeResult result = Exchange(command, NumberFieldRequest());
     // A leading zero makes an empty value read as 0.
     bool ok = false;
     const qulonglong value = (QLatin1Char('0') + result.value).toULongLong(&ok, 16);
@@ -246,7 +241,7 @@ void TDevOrvel::WriteNumberField(QWidget* field, const QString& prefix, int digi
     }
     const QString command =
         prefix + QString::number(number, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-    if (!Exchange(command, NumberFieldExchange(StandardRequest())).ok) {
+    if (!Exchange(command, NumberFieldRequest()).ok) {
         m_queue.PostColor(label, kStatusRed);
         return;
     }

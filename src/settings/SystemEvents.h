@@ -5,6 +5,9 @@
 #include <array>
 #include <optional>
 
+// The page's section of a settings file.
+inline const QString kSystemEventsSection = QStringLiteral("formATests");
+
 inline constexpr int kAutotestCount = 3;
 using TAutotestTimes = std::array<int, kAutotestCount>;
 

@@ -29,6 +29,43 @@ TExchange TTransfer::Standard() const {
     return m_device.StandardRequest();
 }
 
+bool TTransfer::ReadNumber(const QString& command, const QString& field) {
+    if (m_device.StopRequested())
+        return false;
+    m_events.Marked({field}, TFieldState::Asking);
+    const TExchangeResult result = m_device.Exchange(command, m_device.NumberFieldRequest());
+    // A leading zero makes an empty value read as 0.
+    bool ok = false;
+    const qulonglong value = (QLatin1Char('0') + result.value).toULongLong(&ok, 16);
+    if (!result.ok || !ok) {
+        m_events.Marked({field}, TFieldState::Failed);
+        return false;
+    }
+    m_events.Took(field, QString::number(value));
+    m_events.Marked({field}, TFieldState::Confirmed);
+    return true;
+}
+
+void TTransfer::WriteNumber(const QString& prefix, int digits, const QString& field, const QString& text) {
+    if (m_device.StopRequested())
+        return;
+    m_events.Marked({field}, TFieldState::Asking);
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || number < 0) {
+        m_events.Marked({field}, TFieldState::Failed);
+        return;
+    }
+    const QString command =
+        prefix + QString::number(number, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+    if (!m_device.Exchange(command, m_device.NumberFieldRequest()).ok) {
+        m_events.Marked({field}, TFieldState::Failed);
+        return;
+    }
+    m_events.Took(field, text);
+    m_events.Marked({field}, TFieldState::Confirmed);
+}
+
 bool TTransfer::Aborted() const {
     return m_device.Aborted.load();
 }

@@ -24,6 +24,8 @@ class TTransferEvents {
     // The panel answered a field's value, or took the value written, given as a settings file stores
     // it ("1" or "0" for a check box or a radio button, the text for an edit box).
     virtual void Took(const QString& field, const QString& value) = 0;
+    // A value shown while the read runs, until the panel answers; not the panel's.
+    virtual void Shown(const QString& field, const QString& value) = 0;
     // The state of an exchange for fields that has no status label of its own.
     virtual void Marked(const QStringList& fields, TFieldState state) = 0;
     // The label the exchange of a field colours while it runs; handed to the exchange unlooked-at.
@@ -34,6 +36,7 @@ class TTransferEvents {
 class TSilentEvents : public TTransferEvents {
   public:
     void Took(const QString&, const QString&) override {}
+    void Shown(const QString&, const QString&) override {}
     void Marked(const QStringList&, TFieldState) override {}
     QWidget* StatusLabel(const QString&) const override { return nullptr; }
 };
@@ -61,6 +64,12 @@ class TTransfer {
     TAnswer Ask(const QString& command, const TExchange& how);
     TExchange Standard() const;
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
+    void Shown(const QString& field, const QString& value) { m_events.Shown(field, value); }
+    // A number field: the panel's hexadecimal value taken in decimal; false when it gave none.
+    bool ReadNumber(const QString& command, const QString& field);
+    // Sends a number field's decimal text as `digits` upper-case hexadecimal digits after prefix;
+    // a text that is no number sends nothing and marks the field failed.
+    void WriteNumber(const QString& prefix, int digits, const QString& field, const QString& text);
     void Marked(const QStringList& fields, TFieldState state) { m_events.Marked(fields, state); }
     // The window's cancel, or an error reply to a request, stopped the operation.
     bool Aborted() const;

@@ -25,7 +25,8 @@ class TOutArray {
     // only when the producer is asked to stop while it waits.
     void PostLog(const QString& text, bool show = true, bool stamp = true);
     void PostControl(QWidget* control, const QString& text);
-    // A field's value from before a read that did not fill it: no panel's value.
+    // A value that is not the panel's: one from before a read that did not fill it, or one shown while a
+    // read runs.
     void PostPutBack(QWidget* control, const QString& text);
     void PostChecked(QWidget* control, bool flag);
     void PostMenuItem(QAction* item, const QString& text);

@@ -30,6 +30,18 @@ void TPageEvents::Took(const QString& field, const QString& value) {
     m_unread.Read(control);
 }
 
+void TPageEvents::Shown(const QString& field, const QString& value) {
+    QWidget* control = m_page.FindField(field);
+    if (!control)
+        return;
+    const TFieldKind kind = FieldKindOf(control);
+    const bool button = kind == TFieldKind::CheckBox || kind == TFieldKind::RadioButton;
+    const QString text = !button                       ? value
+                         : value == QLatin1String("1") ? QStringLiteral("true")
+                                                       : QStringLiteral("false");
+    m_queue.PostPutBack(control, text); // applied like any value, but not as the panel's
+}
+
 void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
     const QColor colour = state == TFieldState::Confirmed ? kStatusBlue
                           : state == TFieldState::Failed  ? kStatusRed

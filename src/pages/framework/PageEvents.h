@@ -20,6 +20,7 @@ class TPageEvents : public TTransferEvents {
           m_unread(queue, page, std::move(readFields)) {}
 
     void Took(const QString& field, const QString& value) override;
+    void Shown(const QString& field, const QString& value) override;
     void Marked(const QStringList& fields, TFieldState state) override;
     QWidget* StatusLabel(const QString& field) const override { return m_labels.value(field); }
 
