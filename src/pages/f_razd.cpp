@@ -1,13 +1,13 @@
 #include "pages/f_razd.h"
 
+#include "pages/framework/PageEvents.h"
+#include "transfer/Partitions.h"
+
 #include "pages/f_Keys.h"
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
 #include "text/Digits.h"
-#include "text/HexDigit.h"
 #include "text/IniFile.h"
-#include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
 
 #include <QCheckBox>
@@ -18,8 +18,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kDisarmed = QStringLiteral("Снято");
@@ -27,18 +25,6 @@ const QString kArmed = QStringLiteral("Под охраной");
 const QString kZeroDelay = QStringLiteral("000");
 const QString kNumberMask = QStringLiteral("!999;1;_");
 constexpr int kCellWidth = 64;
-
-QString ThreeDigits(qlonglong value) {
-    return QString::number(value).rightJustified(3, QLatin1Char('0'));
-}
-
-// A whole reply value read as hexadecimal; none for an empty or non-hexadecimal text.
-std::optional<int> HexValue(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() > 6)
-        return std::nullopt;
-    return HexNumber(trimmed);
-}
 
 // The number rules read a masked edit the way it shows a number: typed digits to the right.
 QString NumberTextOf(const TMaskEdit* field) {
@@ -49,7 +35,7 @@ QString NumberTextOf(const TMaskEdit* field) {
 
 // ---- The page ---------------------------------------------------------------------------------
 
-TformRazd::TformRazd(QWidget* parent) : TformIncl(QStringLiteral("formRazd"), parent) {
+TformRazd::TformRazd(QWidget* parent) : TformIncl(kPartitionsSection, parent) {
     auto* outer = new QVBoxLayout(this);
     auto* gridHost = new QWidget(this);
     auto* grid = new QGridLayout(gridHost);
@@ -483,7 +469,7 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     // Alone, this page transfers zones and access codes too; within a walk their pages do.
     TformShleif* zones = m_zones;
     TformKeys* keys = m_keys;
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadPartitions(device, *this); }));
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
     if (zones)
         routines.read.push_back(ReadStep(
             device, *zones, [&device, zones] { ReadZones(device, *zones); }, true));
@@ -492,21 +478,41 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
     if (zones)
         routines.write.push_back({[&device, zones] { WriteZones(device, *zones); }, true});
-    routines.write.push_back({[&device, this] { WritePartitions(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteToPanel(device); }});
     if (keys)
         routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
-namespace {
+QHash<QString, QWidget*> TformRazd::StatusLabels() const {
+    return {{QStringLiteral("etSyr"), lbSyr},
+            {QStringLiteral("cbSyr1"), lbSyr1},
+            {QStringLiteral("cbWithoutLimit"), lbWithoutLimit},
+            {QStringLiteral("eca"), lca}};
+}
 
-// A reply the routine cannot take apart.
-struct TBadReply : std::runtime_error {
-    TBadReply() : std::runtime_error("bad reply") {}
-};
+void TformRazd::ReadFromPanel(TDevOrvel& device) {
+    TPageEvents events(device.Queue(), *this, StatusLabels(), ReadFields());
+    TTransfer transfer(device, events);
+    ReadPartitions(transfer);
+}
 
-} // namespace
+void TformRazd::WriteToPanel(TDevOrvel& device) {
+    TPanelSettings values;
+    device.Synchronize([&] { values = ValuesToWrite(); });
+    TPageEvents events(device.Queue(), *this, StatusLabels());
+    TTransfer transfer(device, events);
+    WritePartitions(transfer, values);
+}
+
+TPanelSettings TformRazd::ValuesToWrite() const {
+    TPanelSettings values = StoredValues(*this);
+    values.Set(PageName(), eca->objectName(), NumberTextOf(eca), TOrigin::Typed);
+    for (const TMaskEdit* field : meIN)
+        values.Set(PageName(), field->objectName(), NumberTextOf(field), TOrigin::Typed);
+    return values;
+}
 
 QList<QWidget*> TformRazd::ReadFields() const {
     // The kinds first: restoring them runs their rules, which set the delays restored after them.
@@ -521,161 +527,4 @@ QList<QWidget*> TformRazd::ReadFields() const {
     }
     fields << cbWithoutLimit << eca << etSyr << cbSyr1;
     return fields;
-}
-
-void ReadPartitions(TDevOrvel& device, TformRazd& page) {
-    TOutArray& queue = device.Queue();
-    TUnreadFields unread(queue, page, page.ReadFields());
-    if (device.Aborted.load())
-        return;
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    try {
-        QString reply;
-        if (device.Request(QStringLiteral("+p"), reply)) {
-            const auto records = DecodePartitions(reply);
-            if (!records)
-                throw TBadReply();
-            for (int n = 0; n < kPartitionCount; ++n) {
-                const TPartitionRecord& r = (*records)[size_t(n)];
-                const size_t i = size_t(n);
-                if (const QString state = PartitionStateText(r.state); !state.isEmpty()) {
-                    queue.PostControl(page.etState[i], state);
-                    unread.Read(page.etState[i]);
-                }
-                const std::array<std::pair<QCheckBox*, bool>, 5> flags{{{page.cbQuick1[i], r.quick1},
-                                                                        {page.cbQuick2[i], r.quick2},
-                                                                        {page.cbEmpty[i], r.emptyLog},
-                                                                        {page.cbSiren[i], r.siren},
-                                                                        {page.cb24h[i], r.allDay}}};
-                for (const auto& [box, set] : flags) {
-                    queue.PostChecked(box, set);
-                    unread.Read(box);
-                }
-                queue.PostControl(page.meIN[i], ThreeDigits(r.exitDelay));
-                unread.Read(page.meIN[i]);
-                queue.PostChecked(page.cbFire[i], r.fire);
-                unread.Read(page.cbFire[i]);
-            }
-            device.Pause(device.Timings().recordsPauseMs);
-        }
-        if (aborted())
-            return;
-
-        if (device.Request(QStringLiteral("+x"), reply)) {
-            const auto mask = HexValue(reply);
-            if (!mask)
-                throw TBadReply();
-            for (int n = 0; n < kPartitionCount; ++n) {
-                queue.PostChecked(page.CheckBox[size_t(n)], (*mask >> n) & 1);
-                unread.Read(page.CheckBox[size_t(n)]);
-            }
-        }
-        if (aborted())
-            return;
-
-        if (device.RequestQuiet(QStringLiteral("+CA"), reply)) {
-            const auto events = HexValue(reply);
-            if (!events)
-                throw TBadReply();
-            if (*events != 0) {
-                queue.PostChecked(page.cbWithoutLimit, false);
-                queue.PostControl(page.eca, ThreeDigits(*events));
-                unread.Read(page.eca);
-                queue.PostColor(page.lca, kStatusBlue);
-            } else {
-                queue.PostChecked(page.cbWithoutLimit, true);
-            }
-            unread.Read(page.cbWithoutLimit);
-            queue.PostColor(page.lbWithoutLimit, kStatusBlue);
-        } else {
-            queue.PostColor(page.lbWithoutLimit, kStatusRed);
-            queue.PostColor(page.lca, kStatusRed);
-        }
-        if (aborted())
-            return;
-
-        device.QueryField(QStringLiteral("+y"), page.lbSyr, reply);
-        if (!reply.isEmpty()) {
-            const auto seconds = HexValue(reply);
-            if (!seconds)
-                throw TBadReply();
-            queue.PostControl(page.etSyr, ThreeDigits(*seconds));
-            unread.Read(page.etSyr);
-        }
-        if (aborted())
-            return;
-
-        device.QueryField(QStringLiteral("+yc"), page.lbSyr1, reply);
-        if (!reply.isEmpty()) {
-            queue.PostChecked(page.cbSyr1, reply == QLatin1String("1"));
-            unread.Read(page.cbSyr1);
-        }
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при чтении настроек разделов!"));
-    }
-}
-
-void WritePartitions(TDevOrvel& device, TformRazd& page) {
-    if (device.Aborted.load())
-        return;
-    TOutArray& queue = device.Queue();
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    try {
-        device.WriteNumberField(page.etSyr, QStringLiteral("+y="), 2, page.lbSyr);
-        if (aborted())
-            return;
-
-        bool withoutLimit = true;
-        QString events;
-        std::array<TPartitionRecord, kPartitionCount> records{};
-        int exitMask = 0;
-        bool sirenOff = false;
-        device.Synchronize([&] {
-            withoutLimit = page.cbWithoutLimit->isChecked();
-            events = ClampEventsPerPartition(page.eca->AlignedText());
-            for (size_t n = 0; n < size_t(kPartitionCount); ++n) {
-                TPartitionRecord& r = records[n];
-                r.quick1 = page.cbQuick1[n]->isChecked();
-                r.quick2 = page.cbQuick2[n]->isChecked();
-                r.emptyLog = page.cbEmpty[n]->isChecked();
-                r.siren = page.cbSiren[n]->isChecked();
-                r.allDay = page.cb24h[n]->isChecked();
-                r.fire = page.cbFire[n]->isChecked();
-                r.state = r.allDay || r.fire ? 1 : 0;
-                r.exitDelay = int(ClampDelay(page.meIN[n]->AlignedText()).toInt());
-                if (page.CheckBox[n]->isChecked())
-                    exitMask |= 1 << n;
-            }
-            sirenOff = page.cbSyr1->isChecked();
-        });
-
-        const bool sent = device.Command(withoutLimit ? QStringLiteral("+CA=00")
-                                                      : QStringLiteral("+CA=") + HexText(events.toInt(), 2));
-        queue.PostColor(page.lbWithoutLimit, sent ? kStatusBlue : kStatusRed);
-        queue.PostColor(page.lca, sent ? kStatusBlue : kStatusRed);
-        if (aborted())
-            return;
-
-        // Writing arms the 24-hour and fire partitions and disarms all others.
-        for (size_t n = 0; n < size_t(kPartitionCount); ++n)
-            queue.PostControl(page.etState[n], PartitionStateText(records[n].state));
-        QString reply;
-        for (int n = 0; n < kPartitionCount; ++n) {
-            const QString command =
-                QStringLiteral("+p%1=").arg(n, 1, 16) + EncodePartition(records[size_t(n)]);
-            if (!device.Request(command, reply) || aborted())
-                break;
-        }
-        if (aborted())
-            return;
-
-        device.Request(QStringLiteral("+x=") + HexText(exitMask, 2), reply);
-        if (aborted())
-            return;
-
-        device.QueryField(QStringLiteral("+yc=") + (sirenOff ? QLatin1Char('1') : QLatin1Char('0')),
-                          page.lbSyr1, reply);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при записи настроек разделов!"));
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/framework/fIn.h"
+#include "settings/PanelSettings.h"
 #include "settings/Partitions.h"
 
 #include <array>
@@ -26,6 +27,9 @@ class TformRazd : public TformIncl {
     // Alone, this page transfers the zones and access codes too.
     QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
+    // The page's read and write with the panel, run on the worker; the zones page runs them too.
+    void ReadFromPanel(TDevOrvel& device);
+    void WriteToPanel(TDevOrvel& device);
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override;
@@ -83,13 +87,13 @@ class TformRazd : public TformIncl {
     void SetColumnsShown(bool shown);
     bool FireBoxAllowed() const;
 
+    QHash<QString, QWidget*> StatusLabels() const;
+    // The values a write takes (main thread): the number fields as they show a number.
+    TPanelSettings ValuesToWrite() const;
+
     TformShleif* m_zones = nullptr;
     TformKeys* m_keys = nullptr;
     bool m_rulesActive = false; // set by the first LoadFromIni
     bool m_fireRuleIdle = true;
     bool m_columnsShown = true;
 };
-
-// The page's panel routines, run on the worker.
-void ReadPartitions(TDevOrvel& device, TformRazd& page);
-void WritePartitions(TDevOrvel& device, TformRazd& page);

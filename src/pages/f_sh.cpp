@@ -459,14 +459,14 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     auto* keys = qobject_cast<TformKeys*>(m_keys);
     if (partitions)
         routines.read.push_back(ReadStep(
-            device, *partitions, [&device, partitions] { ReadPartitions(device, *partitions); }, true));
+            device, *partitions, [&device, partitions] { partitions->ReadFromPanel(device); }, true));
     routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadZones(device, *this); }));
     if (keys)
         routines.read.push_back(ReadStep(
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
     routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
     if (partitions)
-        routines.write.push_back({[&device, partitions] { WritePartitions(device, *partitions); }, true});
+        routines.write.push_back({[&device, partitions] { partitions->WriteToPanel(device); }, true});
     if (keys)
         routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }

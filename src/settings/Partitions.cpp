@@ -79,3 +79,17 @@ QString ClampEventsPerPartition(const QString& text) {
 QString ClampDelay(const QString& text) {
     return ThreeDigits(std::min<qlonglong>(FieldNumber(text), 254));
 }
+
+QString PartitionFlagField(TPartitionFlag flag, int partition) {
+    static const char* const prefixes[] = {"cbQuick1", "cbQuick2", "cbEmpty", "cbSiren",
+                                           "cb24h",    "cbFire",   "CheckBox"};
+    return QLatin1String(prefixes[int(flag)]) + QString::number(partition + 1);
+}
+
+QString PartitionStateField(int partition) {
+    return QStringLiteral("etState%1").arg(partition + 1);
+}
+
+QString ExitDelayField(int partition) {
+    return QStringLiteral("meIN%1").arg(partition + 1);
+}

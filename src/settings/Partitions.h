@@ -7,6 +7,14 @@
 
 inline constexpr int kPartitionCount = 6;
 
+// The page's section of a settings file and the keys of its fields; partitions count from 0.
+inline const QString kPartitionsSection = QStringLiteral("formRazd");
+// Each partition's flags by their key prefix: "cbQuick1" gives "cbQuick11" for partition 0.
+enum class TPartitionFlag { Quick1, Quick2, EmptyLog, Siren, AllDay, Fire, ExitButton };
+QString PartitionFlagField(TPartitionFlag flag, int partition);
+QString PartitionStateField(int partition);
+QString ExitDelayField(int partition);
+
 // One partition as the panel keeps it ("+p" reply group, "+p"n"=" body).
 struct TPartitionRecord {
     int state = 0; // 0 disarmed, 1 armed, 2 alarm occurred

@@ -70,6 +70,14 @@ bool TTransfer::Aborted() const {
     return m_device.Aborted.load();
 }
 
+bool TTransfer::Stopped() const {
+    return m_device.Aborted.load() || m_device.StopRequested();
+}
+
+void TTransfer::Pause(int ms) {
+    m_device.Pause(ms);
+}
+
 void TTransfer::Log(const QString& text) {
     m_device.Log(text);
 }

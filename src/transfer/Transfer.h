@@ -73,6 +73,10 @@ class TTransfer {
     void Marked(const QStringList& fields, TFieldState state) { m_events.Marked(fields, state); }
     // The window's cancel, or an error reply to a request, stopped the operation.
     bool Aborted() const;
+    // Aborted, or the link is going.
+    bool Stopped() const;
+    // A pause between commands; none once the link is going.
+    void Pause(int ms);
     // A routine that gives up says so here (it counts as failed).
     void Log(const QString& text);
     // The panel refuses part of the work: a result whoever runs the operation shows; counted as failed.
