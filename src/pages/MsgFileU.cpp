@@ -132,6 +132,10 @@ TMsgColours TMsgFile::ColoursOfCode(const QString& key) const {
             colourOf(kTextColourField, TMsgColours::kDefaultText)};
 }
 
+QString TMsgFile::CodeOfItem(int index) const {
+    return CodeListItems().value(index).left(3);
+}
+
 QStringList TMsgFile::CodeListItems() const {
     QStringList items;
     for (const QStringList& row : m_rows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Zones.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -32,7 +34,7 @@ bool IsRestoreText(QStringView text);
 // the list of its fields in file order. Field 0 is the key (event code and qualifier digit, "1301"),
 // field 1 the text, fields 2 and 3 the background and text colours of history rows.
 // Immutable once loaded, so several threads may read it at the same time.
-class TMsgFile {
+class TMsgFile : public TEventCodes {
   public:
     static constexpr int kKeyField = 0;
     static constexpr int kTextField = 1;
@@ -52,9 +54,11 @@ class TMsgFile {
 
     // Position of the first non-restore row whose key holds `key` among all non-restore rows, which is
     // its item index in the zones page's code lists; 0 when there is none. Waits for the zones page.
-    int IndexOfCode(const QString& key) const;
+    int IndexOfCode(const QString& key) const override;
     // Text of the first row whose key is `key` and whose text is not empty; " " when there is none.
-    QString TextOfCode(const QString& key) const;
+    QString TextOfCode(const QString& key) const override;
+    // The first three characters of CodeListItems()[index]; empty when there is no such item.
+    QString CodeOfItem(int index) const override;
     // Colours of the first rows with key `key` that carry the respective field; defaults otherwise.
     // Waits for the history page's row colours.
     TMsgColours ColoursOfCode(const QString& key) const;

@@ -472,12 +472,12 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
     if (zones)
         routines.read.push_back(ReadStep(
-            device, *zones, [&device, zones] { ReadZones(device, *zones); }, true));
+            device, *zones, [&device, zones] { zones->ReadFromPanel(device); }, true));
     if (keys)
         routines.read.push_back(ReadStep(
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
     if (zones)
-        routines.write.push_back({[&device, zones] { WriteZones(device, *zones); }, true});
+        routines.write.push_back({[&device, zones] { zones->WriteToPanel(device); }, true});
     routines.write.push_back({[&device, this] { WriteToPanel(device); }});
     if (keys)
         routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});

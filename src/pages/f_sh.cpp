@@ -1,13 +1,14 @@
 #include "pages/f_sh.h"
+
 #include "pages/f_razd.h"
+#include "pages/framework/PageEvents.h"
+#include "transfer/Zones.h"
 
 #include "pages/MsgFileU.h"
 #include "pages/f_Keys.h"
 #include "protocol/DevOrvel.h"
 #include "text/Digits.h"
-#include "text/HexDigit.h"
 #include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
@@ -23,8 +24,6 @@
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -75,7 +74,7 @@ QPixmap FirePixmap() {
 
 // ---- The page ---------------------------------------------------------------------------------
 
-TformShleif::TformShleif(QWidget* parent) : TformIncl(QStringLiteral("formShleif"), parent) {
+TformShleif::TformShleif(QWidget* parent) : TformIncl(kZonesSection, parent) {
     auto* outer = new QVBoxLayout(this);
     auto* gridHost = new QWidget(this);
     m_grid = new QGridLayout(gridHost);
@@ -460,11 +459,11 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     if (partitions)
         routines.read.push_back(ReadStep(
             device, *partitions, [&device, partitions] { partitions->ReadFromPanel(device); }, true));
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadZones(device, *this); }));
+    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
     if (keys)
         routines.read.push_back(ReadStep(
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
-    routines.write.push_back({[&device, this] { WriteZones(device, *this); }});
+    routines.write.push_back({[&device, this] { WriteToPanel(device); }});
     if (partitions)
         routines.write.push_back({[&device, partitions] { partitions->WriteToPanel(device); }, true});
     if (keys)
@@ -473,13 +472,63 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
-namespace {
+// The page's view of its read: also keeps the partition digits its lists cannot show.
+class TformShleif::TEvents : public TPageEvents {
+  public:
+    TEvents(TOutArray& queue, TformShleif& page, QList<QWidget*> readFields = {})
+        : TPageEvents(queue, page, page.StatusLabels(), std::move(readFields)), m_zones(page) {}
+    void Kept(const QString& field, const QString& value) override {
+        for (int i = 0; i < kZoneCount; ++i) {
+            if (field == ZoneField(TZoneField::Partition, i))
+                m_zones.m_unshownPartition[size_t(i)] = value.toInt();
+        }
+    }
 
-struct TBadZones : std::runtime_error {
-    TBadZones() : std::runtime_error("zones") {}
+  private:
+    TformShleif& m_zones;
 };
 
-} // namespace
+QHash<QString, QWidget*> TformShleif::StatusLabels() const {
+    return {{kFaultCodeField, lbCode}, {kResistiveLoopsField, lzt0}, {kDryLoopsField, lzt1}};
+}
+
+void TformShleif::ReadFromPanel(TDevOrvel& device) {
+    bool reached = false;
+    {
+        TEvents events(device.Queue(), *this, ReadFields());
+        TTransfer transfer(device, events);
+        reached = ReadZones(transfer, Catalogue());
+    } // what was not read is put back before the zones are paired
+    if (!reached)
+        return;
+    // Pairs the zones with their partitions as the page now shows them.
+    device.Synchronize([this] {
+        for (int k = 1; k <= kZoneCount; ++k) {
+            const int p = PartitionOfZone(k);
+            if (p > 0)
+                ApplyPartitionKind(p, Partitions() && Partitions()->IsFirePartition(p));
+        }
+    });
+}
+
+void TformShleif::WriteToPanel(TDevOrvel& device) {
+    TPanelSettings values;
+    device.Synchronize([&] { values = ValuesToWrite(); });
+    TEvents events(device.Queue(), *this);
+    TTransfer transfer(device, events);
+    WriteZones(transfer, values, Catalogue());
+}
+
+TPanelSettings TformShleif::ValuesToWrite() const {
+    TPanelSettings values = StoredValues(*this);
+    for (size_t i = 0; i < size_t(kZoneCount); ++i) {
+        const int item = cbRazdNum[i]->currentIndex();
+        values.Set(PageName(), cbRazdNum[i]->objectName(),
+                   QString::number(item >= 0 ? item : m_unshownPartition[i]), TOrigin::Typed);
+        values.Set(PageName(), meTO[i]->objectName(), meTO[i]->AlignedText(), TOrigin::Typed);
+    }
+    return values;
+}
 
 QList<QWidget*> TformShleif::ReadFields() const {
     QList<QWidget*> fields{cbCode};
@@ -489,157 +538,4 @@ QList<QWidget*> TformShleif::ReadFields() const {
     for (size_t i = 0; i < size_t(kZoneCount); ++i)
         fields << etType[i];
     return fields;
-}
-
-void ReadZones(TDevOrvel& device, TformShleif& page) {
-    if (device.Aborted.load()) {
-        TUnreadFields all(device.Queue(), page, page.ReadFields());
-        return;
-    }
-    TOutArray& queue = device.Queue();
-    const QList<QWidget*> fields = page.ReadFields();
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    const TMsgFile* catalogue = page.Catalogue();
-    // Restores what was not read, then pairs the zones as the page now shows them.
-    struct TPairing {
-        TDevOrvel& device;
-        TformShleif& page;
-        bool due = false;
-        ~TPairing() {
-            if (!due)
-                return;
-            device.Synchronize([this] {
-                for (int k = 1; k <= kZoneCount; ++k) {
-                    const int p = page.PartitionOfZone(k);
-                    if (p > 0)
-                        page.ApplyPartitionKind(p,
-                                                page.Partitions() && page.Partitions()->IsFirePartition(p));
-                }
-            });
-        }
-    } pairing{device, page};
-    TUnreadFields unread(queue, page, fields);
-    try {
-        QString reply;
-        device.QueryField(QStringLiteral("+f"), page.lbCode, reply);
-        if (!reply.isEmpty() && catalogue) {
-            queue.PostControl(page.cbCode, QString::number(catalogue->IndexOfCode(reply.mid(1, 3) + u'1')));
-            unread.Read(page.cbCode);
-        }
-        if (aborted())
-            return;
-
-        pairing.due = true;
-        if (device.Request(QStringLiteral("+z"), reply)) {
-            const auto zones = DecodeZones(reply);
-            if (!zones)
-                throw TBadZones();
-            for (size_t i = 0; i < size_t(kZoneCount); ++i) {
-                const TZone& zone = (*zones)[i];
-                if (const QString state = ZoneStateText(zone.condition, zone.normalState); !state.isEmpty()) {
-                    queue.PostControl(page.etState[i], state);
-                    unread.Read(page.etState[i]);
-                }
-                if (zone.normalState <= 1) {
-                    queue.PostControl(page.cbNorm[i], QString::number(zone.normalState));
-                    unread.Read(page.cbNorm[i]);
-                }
-                const auto item = PartitionItemOfDigit(zone.partition);
-                page.m_unshownPartition[i] = item ? 0 : zone.partition;
-                queue.PostControl(page.cbRazdNum[i], QString::number(item.value_or(-1)));
-                unread.Read(page.cbRazdNum[i]);
-                if (catalogue) {
-                    queue.PostControl(page.cbAdemco[i],
-                                      QString::number(catalogue->IndexOfCode(zone.eventCode + u'1')));
-                    unread.Read(page.cbAdemco[i]);
-                }
-                queue.PostControl(page.meTO[i], QString::number(zone.entryDelay).rightJustified(3, u'0'));
-                unread.Read(page.meTO[i]);
-            }
-            device.Pause(device.Timings().recordsPauseMs);
-        }
-        if (aborted())
-            return;
-
-        QString value;
-        if (device.Request(QStringLiteral("+T"), value)) {
-            const QString type = value.trimmed();
-            if (type.isEmpty()) {
-                // Nothing to tell the type by: the page keeps the one it shows.
-                device.Log(QStringLiteral("Ошибка при расшифровке типа нумерации шлейфов!"));
-                queue.PostColor(page.lzt0, kStatusRed);
-                queue.PostColor(page.lzt1, kStatusRed);
-            } else {
-                queue.PostColor(page.lzt0, kStatusBlue);
-                queue.PostColor(page.lzt1, kStatusBlue);
-                const bool dry = type.startsWith(u'1');
-                queue.PostControl(dry ? static_cast<QWidget*>(page.rzt1) : page.rzt0, QStringLiteral("true"));
-            }
-            device.Pause(device.Timings().recordsPauseMs);
-        }
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при чтении параметров шлейфов!"));
-    }
-}
-
-void WriteZones(TDevOrvel& device, TformShleif& page) {
-    if (device.Aborted.load())
-        return;
-    const TMsgFile* catalogue = page.Catalogue();
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    try {
-        QString faultCode;
-        TZones zones{};
-        bool dry = false;
-        device.Synchronize([&] {
-            faultCode = page.cbCode->currentText().left(3);
-            for (size_t i = 0; i < size_t(kZoneCount); ++i) {
-                TZone& zone = zones[i];
-                zone.normalState = page.cbNorm[i]->currentIndex() == 0 ? 0 : 1;
-                const int partition = page.cbRazdNum[i]->currentIndex();
-                zone.partition = quint8(partition >= 0 ? partition : page.m_unshownPartition[i]);
-                zone.eventCode = page.cbAdemco[i]->currentText().left(3);
-                zone.entryDelay = quint8(ClampDelay(page.meTO[i]->AlignedText()).toInt());
-            }
-            dry = page.rzt1->isChecked();
-        });
-        // Without a code (no catalogue, no selection) a record would be malformed: nothing is sent.
-        for (const TZone& zone : zones) {
-            if (zone.eventCode.size() != 3)
-                throw TBadZones();
-        }
-
-        QString reply;
-        if (faultCode.size() == 3)
-            device.QueryField(QStringLiteral("+f=1") + faultCode, page.lbCode, reply);
-        else
-            device.Queue().PostColor(page.lbCode, kStatusRed);
-        if (aborted())
-            return;
-
-        for (int k = 0; k < kZoneCount; ++k) {
-            const QString command = QStringLiteral("+z%1=").arg(k, 1, 16) + EncodeZone(zones[size_t(k)]);
-            if (!device.Request(command, reply) || aborted())
-                return;
-        }
-
-        // The panel's texts for the zone events: the fault, then each zone's alarm and restore.
-        QStringList keys{faultCode + u'1'};
-        for (const TZone& zone : zones)
-            keys << zone.eventCode + u'1';
-        for (const TZone& zone : zones)
-            keys << zone.eventCode + u'3';
-        for (int slot = 0; slot < int(keys.size()); ++slot) {
-            const QString text = catalogue ? catalogue->TextOfCode(keys[slot]) : QStringLiteral(" ");
-            const QString command = QStringLiteral("+AD") + HexText(0x0D + slot, 2) + u'=' + text;
-            if (!device.Request(command, reply) || aborted())
-                return;
-        }
-
-        bool failed = false;
-        device.QueryFieldFlag(QStringLiteral("+T=") + (dry ? u'1' : u'0'), page.lzt0, reply, failed);
-        device.Queue().PostColor(page.lzt1, failed ? kStatusRed : kStatusBlue);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при записи параметров шлейфов!"));
-    }
 }

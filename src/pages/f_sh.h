@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/framework/fIn.h"
+#include "settings/PanelSettings.h"
 #include "settings/Zones.h"
 
 #include <array>
@@ -27,6 +28,9 @@ class TformShleif : public TformIncl {
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     QList<QWidget*> ReadFields() const override;
+    // The page's read and write with the panel, run on the worker; the partitions page runs them too.
+    void ReadFromPanel(TDevOrvel& device);
+    void WriteToPanel(TDevOrvel& device);
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override;
@@ -87,10 +91,9 @@ class TformShleif : public TformIncl {
     // sent back unchanged while the box still selects none. Written by the read routine and read by
     // the write routine, which never run at the same time.
     std::array<int, kZoneCount> m_unshownPartition{};
-    friend void ReadZones(TDevOrvel&, TformShleif&);
-    friend void WriteZones(TDevOrvel&, TformShleif&);
+    QHash<QString, QWidget*> StatusLabels() const;
+    // The values a write takes (main thread): delays as the fields show a number, each zone's
+    // partition as its number less one.
+    TPanelSettings ValuesToWrite() const;
+    class TEvents;
 };
-
-// The page's panel routines, run on the worker.
-void ReadZones(TDevOrvel& device, TformShleif& page);
-void WriteZones(TDevOrvel& device, TformShleif& page);

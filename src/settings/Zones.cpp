@@ -78,3 +78,8 @@ std::optional<int> PartitionItemOfDigit(int digit) {
         return 0;
     return std::nullopt;
 }
+
+QString ZoneField(TZoneField field, int zone) {
+    static const char* const prefixes[] = {"etState", "cbNorm", "cbAdemco", "cbRazdNum", "meTO"};
+    return QLatin1String(prefixes[int(field)]) + QString::number(zone + 1);
+}

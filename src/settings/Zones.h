@@ -7,6 +7,27 @@
 
 inline constexpr int kZoneCount = 6;
 
+// The page's section of a settings file and the keys of its fields; zones count from 0.
+inline const QString kZonesSection = QStringLiteral("formShleif");
+inline const QString kFaultCodeField = QStringLiteral("cbCode");
+// The loop type's two radio buttons: resistive and dry contacts.
+inline const QString kResistiveLoopsField = QStringLiteral("rzt0");
+inline const QString kDryLoopsField = QStringLiteral("rzt1");
+enum class TZoneField { State, NormalState, EventCode, Partition, EntryDelay };
+QString ZoneField(TZoneField field, int zone);
+
+// The event catalogue as the zone lists and the panel's event texts use it.
+class TEventCodes {
+  public:
+    virtual ~TEventCodes() = default;
+    // The list item of a code key ("1301"); 0 when the catalogue has none.
+    virtual int IndexOfCode(const QString& key) const = 0;
+    // The text of a key as the panel's text slots take it; " " when there is none.
+    virtual QString TextOfCode(const QString& key) const = 0;
+    // The three-digit code of a list item; empty when there is no such item.
+    virtual QString CodeOfItem(int index) const = 0;
+};
+
 // One zone as it travels between the panel and the page.
 struct TZone {
     quint8 state = 0;       // 0 normal, 1 violated, 2 fault (derived from the loop condition)

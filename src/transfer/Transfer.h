@@ -26,6 +26,12 @@ class TTransferEvents {
     virtual void Took(const QString& field, const QString& value) = 0;
     // A value shown while the read runs, until the panel answers; not the panel's.
     virtual void Shown(const QString& field, const QString& value) = 0;
+    // The panel's own value of a field whose list cannot show it (the field then shows none), kept so
+    // that a write can send it back.
+    virtual void Kept(const QString& field, const QString& value) {
+        Q_UNUSED(field)
+        Q_UNUSED(value)
+    }
     // The state of an exchange for fields that has no status label of its own.
     virtual void Marked(const QStringList& fields, TFieldState state) = 0;
     // The label the exchange of a field colours while it runs; handed to the exchange unlooked-at.
@@ -65,6 +71,7 @@ class TTransfer {
     TExchange Standard() const;
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
     void Shown(const QString& field, const QString& value) { m_events.Shown(field, value); }
+    void Kept(const QString& field, const QString& value) { m_events.Kept(field, value); }
     // A number field: the panel's hexadecimal value taken in decimal; false when it gave none.
     bool ReadNumber(const QString& command, const QString& field);
     // Sends a number field's decimal text as `digits` upper-case hexadecimal digits after prefix;

@@ -22,6 +22,7 @@ class TRecordedEvents : public TTransferEvents {
         m_values.Set(m_section, field, value, TOrigin::Panel);
     }
     void Shown(const QString& field, const QString& value) override { m_took << field + u'~' + value; }
+    void Kept(const QString& field, const QString& value) override { m_took << field + u'#' + value; }
     // "=?" asking, "=1" confirmed, "=0" not.
     void Marked(const QStringList& fields, TFieldState state) override {
         const QString mark = state == TFieldState::Confirmed ? QStringLiteral("=1")
