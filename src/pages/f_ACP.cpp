@@ -1,8 +1,10 @@
 #include "pages/f_ACP.h"
 
+#include "pages/framework/PageEvents.h"
+#include "transfer/Thresholds.h"
+
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
-#include "text/HexDigit.h"
 #include "ui_queue/OutArray.h"
 #include "widgets/Trislider.h"
 
@@ -20,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -127,6 +128,16 @@ void AddRegionRows(QGridLayout* layout, QWidget* panel, const QStringList& regio
 
 } // namespace
 
+TPanelSettings TformACP::ValuesToWrite() {
+    TPanelSettings values = StoredValues(*this);
+    for (size_t n = 0; n < size_t(kAdcInputs); ++n) {
+        for (size_t k = 0; k < 5; ++k)
+            values.Set(PageName(), twoDetector[n][k]->objectName(), ThresholdTextForWrite(n, k),
+                       TOrigin::Typed);
+    }
+    return values;
+}
+
 QString TformACP::ThresholdTextForWrite(size_t n, size_t k) {
     QLineEdit* box = twoDetector[n][k];
     if (ThresholdCode(box->text()))
@@ -137,7 +148,7 @@ QString TformACP::ThresholdTextForWrite(size_t n, size_t k) {
 
 // ---- The page ---------------------------------------------------------------------------------
 
-TformACP::TformACP(QWidget* parent) : TformIncl(QStringLiteral("formACP"), parent) {
+TformACP::TformACP(QWidget* parent) : TformIncl(kThresholdsSection, parent) {
     auto* outer = new QVBoxLayout(this);
     auto* loops = AddGroupBox(outer, QStringLiteral("gbLoops"), QStringLiteral("Шлейфы"));
     auto* loopsLayout = new QVBoxLayout(loops);
@@ -529,8 +540,25 @@ void TformACP::ApplySliderRecord(QWidget* slider, int value, const QString& text
 }
 
 void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadLoopThresholds(device, *this); }));
-    routines.write.push_back({[&device, this] { WriteLoopThresholds(device, *this); }});
+    routines.read.push_back(ReadStep(device, *this, [&device, this] {
+        TPageEvents events(device.Queue(), *this, {}, ReadFields());
+        TTransfer transfer(device, events);
+        // Both sliders of an input show its thresholds as read; the one-detector slider has no fourth.
+        ReadLoopThresholds(transfer, [&device, this](int n, const std::array<int, 5>& c) {
+            for (int k = 0; k < 5; ++k)
+                device.Queue().PostSlider(tsn[size_t(n)], k, QString::number(c[size_t(k)]));
+            const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
+            for (int k = 0; k < 4; ++k)
+                device.Queue().PostSlider(ts2n[size_t(n)], k, QString::number(one[size_t(k)]));
+        });
+    }));
+    routines.write.push_back({[&device, this] {
+        TPanelSettings values;
+        device.Synchronize([&] { values = ValuesToWrite(); });
+        TPageEvents events(device.Queue(), *this, {});
+        TTransfer transfer(device, events);
+        WriteLoopThresholds(transfer, values);
+    }});
     // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
     std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
     for (int n = 0; n < kAdcInputs; ++n)
@@ -547,14 +575,6 @@ void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
 
 // ---- Panel routines ---------------------------------------------------------------------------
 
-namespace {
-
-struct TBadThresholds : std::runtime_error {
-    TBadThresholds() : std::runtime_error("thresholds") {}
-};
-
-} // namespace
-
 QList<QWidget*> TformACP::ReadFields() const {
     QList<QWidget*> fields;
     for (size_t n = 0; n < size_t(kAdcInputs); ++n) {
@@ -565,75 +585,4 @@ QList<QWidget*> TformACP::ReadFields() const {
         fields << etKOMtsn[n] << etKOMts2n[n] << etNomZone1[n] << etNomZone2[n];
     }
     return fields;
-}
-
-void ReadLoopThresholds(TDevOrvel& device, TformACP& page) {
-    TOutArray& queue = device.Queue();
-    TUnreadFields unread(queue, page, page.ReadFields());
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    try {
-        QString reply;
-        for (int n = 0; n < kAdcInputs && !aborted(); ++n) {
-            const size_t i = size_t(n);
-            if (!device.Request(QStringLiteral("+t%1").arg(n), reply))
-                continue;
-            const auto codes = DecodeThresholds(reply);
-            if (!codes)
-                throw TBadThresholds();
-            const auto& c = *codes;
-            for (int k = 0; k < 5; ++k)
-                queue.PostSlider(page.tsn[i], k, QString::number(c[size_t(k)]));
-            const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
-            for (int k = 0; k < 4; ++k)
-                queue.PostSlider(page.ts2n[i], k, QString::number(one[size_t(k)]));
-            for (int k = 0; k < 5; ++k) {
-                queue.PostControl(page.twoDetector[i][size_t(k)], CodeToKOhmText(c[size_t(k)], false));
-                unread.Read(page.twoDetector[i][size_t(k)]);
-            }
-            for (int k = 0; k < 4; ++k) {
-                queue.PostControl(page.oneDetector[i][size_t(k)], CodeToKOhmText(one[size_t(k)], false));
-                unread.Read(page.oneDetector[i][size_t(k)]);
-            }
-        }
-        if (aborted() || !device.Request(QStringLiteral("+M"), reply))
-            return;
-        if (const auto values = DecodeResistorRecord(reply)) {
-            for (int n = 0; n < kAdcInputs; ++n) {
-                for (int r = 0; r < 2; ++r) {
-                    const int value = (*values)[size_t(2 * n + r)];
-                    QLineEdit* field = (r == 0 ? page.etNomZone1 : page.etNomZone2)[size_t(n)];
-                    queue.PostControl(field, value == 255 ? QString() : QString::number(value));
-                    unread.Read(field);
-                }
-            }
-        }
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при чтении настроек шлейфов!"));
-    }
-}
-
-void WriteLoopThresholds(TDevOrvel& device, TformACP& page) {
-    const auto aborted = [&device] { return device.Aborted.load() || device.StopRequested(); };
-    try {
-        QString reply;
-        for (int n = 0; n < kAdcInputs && !aborted(); ++n) {
-            for (int k = 0; k < 5; ++k) {
-                QString text;
-                device.Synchronize([&] { text = page.ThresholdTextForWrite(size_t(n), size_t(k)); });
-                const int code = ThresholdCode(text).value_or(kCodeOffset);
-                const QString command = QStringLiteral("+t%1%2=").arg(n).arg(k) + HexText(code, 3);
-                if (!device.Request(command, reply) || aborted())
-                    break;
-            }
-        }
-        std::array<QString, 6> texts;
-        for (int n = 0; n < kAdcInputs; ++n) {
-            texts[size_t(2 * n)] = device.FieldText(page.etNomZone1[size_t(n)]);
-            texts[size_t(2 * n + 1)] = device.FieldText(page.etNomZone2[size_t(n)]);
-        }
-        if (!aborted())
-            device.Request(QStringLiteral("+M=") + EncodeResistorRecord(texts), reply);
-    } catch (const std::exception&) {
-        device.Log(QStringLiteral("Ошибка при записи настроек шлейфов!"));
-    }
 }

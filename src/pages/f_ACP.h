@@ -2,6 +2,7 @@
 
 #include "pages/fSensor.h"
 #include "pages/framework/fIn.h"
+#include "settings/PanelSettings.h"
 #include "settings/Thresholds.h"
 
 #include <array>
@@ -74,11 +75,10 @@ class TformACP : public TformIncl {
     QString ThresholdTextForWrite(size_t n, size_t k);
 
   private:
+    // The values a write takes (main thread): the thresholds as ThresholdTextForWrite gives them.
+    TPanelSettings ValuesToWrite();
+
     TformShleif* m_zones = nullptr;
     // The last readable text of each threshold box, its factory default to begin with.
     std::array<std::array<QString, 5>, kAdcInputs> m_lastGoodThreshold{};
 };
-
-// The page's panel routines, run on the worker.
-void ReadLoopThresholds(TDevOrvel& device, TformACP& page);
-void WriteLoopThresholds(TDevOrvel& device, TformACP& page);

@@ -113,3 +113,17 @@ QString EncodeResistorRecord(const std::array<QString, 6>& texts) {
     }
     return record + QStringLiteral("FF");
 }
+
+QString TwoDetectorField(int input, int k) {
+    static const char* const names[] = {"etKZn", "etZAMn", "etZAM2n", "etZAM1n", "etRAZn"};
+    return QLatin1String(names[k]) + QString::number(input + 1);
+}
+
+QString OneDetectorField(int input, int k) {
+    static const char* const names[] = {"etKz2n", "etNormn", "etWarnn", "etAlarmn"};
+    return QLatin1String(names[k]) + QString::number(input + 1);
+}
+
+QString ResistorField(int r, int input) {
+    return QStringLiteral("etNomZone%1%2").arg(r + 1).arg(input + 1);
+}

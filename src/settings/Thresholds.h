@@ -10,6 +10,15 @@ inline constexpr int kAdcInputs = 3;
 inline constexpr int kCodeOffset = 15;
 inline constexpr int kTopCode = 800;
 
+// The page's section of a settings file and the keys of its fields; inputs count from 0.
+inline const QString kThresholdsSection = QStringLiteral("formACP");
+// The five thresholds of an input with two detectors (k 0 to 4) and the four of one with one (k 0 to
+// 3), as kΩ texts.
+QString TwoDetectorField(int input, int k);
+QString OneDetectorField(int input, int k);
+// An input's resistor R1 (r 0) or R2 (r 1).
+QString ResistorField(int r, int input);
+
 // An ADC code (or, with offset, a slider value) as kΩ text with a decimal comma: "обрыв" at or below
 // code 15, "0,8" at or above 800, otherwise the loop formula to two decimals without trailing zeros.
 QString CodeToKOhmText(int value, bool offset);
