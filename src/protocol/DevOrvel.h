@@ -125,24 +125,17 @@ class TDevOrvel : public TDevice {
     bool Request(const QString& command, QString& reply);
     bool Request(const QString& command, QString& reply, int delayMs, bool log, const QString& terminator,
                  int timeoutMs, int attempts);
-    // The single-attempt waits and AbortAndStop wait for the flashing procedure; the number fields
-    // for the partitions and system events pages; RequestQuiet and Command for the network and
-    // partitions pages.
+    // The single-attempt waits and AbortAndStop wait for the flashing procedure. A page's own requests
+    // (fields with their labels, number fields) are its transfer's.
     bool RequestShortWait(const QString& command, QString& reply, bool log = true);
     bool RequestMidWait(const QString& command, QString& reply, bool log = true);
     bool RequestLongWait(const QString& command, QString& reply, bool log = true);
-    QString QueryField(const QString& command, QWidget* label, QString& reply);
-    QString QueryFieldFlag(const QString& command, QWidget* label, QString& reply, bool& failed);
-    // True when the field was given the panel's value.
-    bool ReadNumberField(QWidget* field, const QString& command, QWidget* label);
-    void WriteNumberField(QWidget* field, const QString& prefix, int digits, QWidget* label);
     bool RequestQuiet(const QString& command, QString& reply);
     bool Command(const QString& command);
     void AbortAndStop();
 
     // Reading controls from the worker: through the main thread.
     void Synchronize(const std::function<void()>& fn);
-    QString FieldText(QWidget* field);
     bool StopRequested() const;
     // A pause of the page routines; none once the worker is asked to stop.
     void Pause(int ms);

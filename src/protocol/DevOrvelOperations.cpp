@@ -4,6 +4,7 @@
 
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
+#include "widgets/FieldAccess.h"
 
 #include <QAbstractButton>
 
@@ -143,7 +144,8 @@ void TDevOrvel::ConnectPanel() {
 
 void TDevOrvel::ConnectSteps() {
     TModem& worker = *m_worker.load();
-    const QString key = FieldText(m_links.masterKey);
+    QString key;
+    Synchronize([&] { key = FieldText(m_links.masterKey); });
     QString message;
     LoginRefused.store(false);
     if (!Authorize(key, message)) {

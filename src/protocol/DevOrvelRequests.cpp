@@ -4,7 +4,6 @@
 #include "ui_queue/OutArray.h"
 #include "ui_queue/StatusColour.h"
 #include "ui_queue/Synchronize.h"
-#include "widgets/FieldAccess.h"
 
 #include <QScopeGuard>
 
@@ -69,12 +68,6 @@ bool TDevOrvel::StopRequested() const {
 
 void TDevOrvel::Synchronize(const std::function<void()>& fn) {
     m_sync.Synchronize(fn);
-}
-
-QString TDevOrvel::FieldText(QWidget* field) {
-    QString text;
-    Synchronize([&] { text = ::FieldText(field); });
-    return text;
 }
 
 void TDevOrvel::Log(const QString& text) {
@@ -187,66 +180,12 @@ bool TDevOrvel::RequestLongWait(const QString& command, QString& reply, bool log
     return Request(command, reply, 0, log, kOk, m_timings.longWaitMs, 1);
 }
 
-QString TDevOrvel::QueryFieldFlag(const QString& command, QWidget* label, QString& reply, bool& failed) {
-    TExchange how = StandardRequest();
-    how.separateAttempts = false;
-    how.abortOnError = false;
-    how.statusLabel = label;
-    const TExchangeResult result = Exchange(command, how);
-    failed = !result.ok;
-    reply = result.value;
-    return reply;
-}
-
-QString TDevOrvel::QueryField(const QString& command, QWidget* label, QString& reply) {
-    bool failed = false;
-    return QueryFieldFlag(command, label, reply, failed);
-}
-
 TExchange TDevOrvel::NumberFieldRequest() const {
     TExchange how = StandardRequest();
     how.separateAttempts = false;
     how.strict = false;
     how.abortOnError = false;
     return how;
-}
-
-bool TDevOrvel::ReadNumberField(QWidget* field, const QString& command, QWidget* label) {
-    if (StopRequested())
-        return false;
-    m_queue.PostColor(label, QColor());
-    const TExchangeResult result = Exchange(command, NumberFieldRequest());
-    // A leading zero makes an empty value read as 0.
-    bool ok = false;
-    const qulonglong value = (QLatin1Char('0') + result.value).toULongLong(&ok, 16);
-    if (!result.ok || !ok) {
-        m_queue.PostColor(label, kStatusRed);
-        return false;
-    }
-    m_queue.PostControl(field, QString::number(value));
-    m_queue.PostColor(label, kStatusBlue);
-    return true;
-}
-
-void TDevOrvel::WriteNumberField(QWidget* field, const QString& prefix, int digits, QWidget* label) {
-    if (StopRequested())
-        return;
-    m_queue.PostColor(label, QColor());
-    const QString text = FieldText(field);
-    bool ok = false;
-    const qlonglong number = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || number < 0) {
-        m_queue.PostColor(label, kStatusRed);
-        return;
-    }
-    const QString command =
-        prefix + QString::number(number, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-    if (!Exchange(command, NumberFieldRequest()).ok) {
-        m_queue.PostColor(label, kStatusRed);
-        return;
-    }
-    m_queue.PostControl(field, text); // a masked edit re-applies its mask
-    m_queue.PostColor(label, kStatusBlue);
 }
 
 bool TDevOrvel::RequestQuiet(const QString& command, QString& reply) {

@@ -28,7 +28,7 @@ void ReadAccessCodes(TTransfer& transfer) {
     if (transfer.Aborted())
         return;
     try {
-        TAnswer answer = transfer.Ask(QStringLiteral("+k"), TAsk::Request);
+        TAnswer answer = transfer.Request(QStringLiteral("+k"));
         if (!answer.ok)
             return;
         bool ok = false;
@@ -49,13 +49,13 @@ void ReadAccessCodes(TTransfer& transfer) {
         TAccessCodes rows{};
         int read = 0;
         if (!transfer.Aborted()) {
-            answer = transfer.Ask(QStringLiteral("+fmr"), TAsk::Request);
+            answer = transfer.Request(QStringLiteral("+fmr"));
             if (!answer.ok)
                 return;
             programmingCode = answer.value.left(kCodeDigits);
         }
         for (int i = 0; i < count && !transfer.Aborted(); ++i) {
-            answer = transfer.Ask(QStringLiteral("+k") + HexDigit(i), TAsk::Request);
+            answer = transfer.Request(QStringLiteral("+k") + HexDigit(i));
             if (!answer.ok)
                 return;
             const std::optional<TAccessCode> row = DecodeAccessCodeEntry(answer.value);
@@ -98,18 +98,17 @@ void WriteAccessCodes(TTransfer& transfer, const TPanelSettings& values) {
         const int count = ActiveCount(rows);
         TExchange countWrite = transfer.Standard();
         countWrite.delayMs = transfer.Timings().codeCountDelayMs;
-        if (!transfer.Ask(QStringLiteral("+k=") + HexDigit(count), countWrite).ok) {
+        if (!transfer.Exchange(QStringLiteral("+k=") + HexDigit(count), countWrite).ok) {
             // The panel keeps its old count: entries sent now could leave a removed code active.
             transfer.Log(QStringLiteral("Коды не записаны: панель не приняла количество кодов."));
             return;
         }
-        if (!transfer.Ask(QStringLiteral("+fmw=") + programmingCode, TAsk::Request).ok)
+        if (!transfer.Request(QStringLiteral("+fmw=") + programmingCode).ok)
             return;
         for (int i = 0; i < count && !transfer.Aborted(); ++i) {
             if (!transfer
-                     .Ask(QStringLiteral("+k") + HexDigit(i) + QLatin1Char('=') +
-                              AccessCodeEntry(rows[size_t(i)]),
-                          TAsk::Request)
+                     .Request(QStringLiteral("+k") + HexDigit(i) + QLatin1Char('=') +
+                              AccessCodeEntry(rows[size_t(i)]))
                      .ok)
                 break;
         }

@@ -29,23 +29,23 @@ void ReadCommonSettings(TTransfer& transfer) {
     if (transfer.Aborted())
         return;
     try {
-        TAnswer answer = transfer.Ask(QStringLiteral("+o"), TAsk::Field, QStringLiteral("etO"));
+        TAnswer answer = transfer.QueryField(QStringLiteral("+o"), QStringLiteral("etO"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("etO"), answer.value);
         if (transfer.Aborted())
             return;
-        answer = transfer.Ask(QStringLiteral("+AC"), TAsk::Field, QStringLiteral("etTime"));
+        answer = transfer.QueryField(QStringLiteral("+AC"), QStringLiteral("etTime"));
         // An old time beside the red label would pass for the panel's: without an answer it goes.
         transfer.Took(QStringLiteral("etTime"),
                       answer.value.isEmpty() ? QString() : FormatPanelDateTime(answer.value));
         if (transfer.Aborted())
             return;
-        answer = transfer.Ask(QStringLiteral("+FMR"), TAsk::Field, QStringLiteral("meMasterKey"));
+        answer = transfer.QueryField(QStringLiteral("+FMR"), QStringLiteral("meMasterKey"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("meMasterKey"), answer.value);
         if (transfer.Aborted())
             return;
-        answer = transfer.Ask(QStringLiteral("+C"), TAsk::Request);
+        answer = transfer.Request(QStringLiteral("+C"));
         transfer.Marked(AlarmModeFields(), Confirmation(answer.ok));
         if (answer.ok && !answer.value.isEmpty()) {
             for (const TAlarmMode& mode : kAlarmModes) {
@@ -55,7 +55,7 @@ void ReadCommonSettings(TTransfer& transfer) {
         }
         if (transfer.Aborted())
             return;
-        answer = transfer.Ask(QStringLiteral("+yt"), TAsk::Field, QStringLiteral("cbSyr"));
+        answer = transfer.QueryField(QStringLiteral("+yt"), QStringLiteral("cbSyr"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("cbSyr"),
                           answer.value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
@@ -76,14 +76,14 @@ void WriteCommonSettings(TTransfer& transfer, const TPanelSettings& values) {
             object = kObjectDefault; // the factory default takes its place
         transfer.Took(QStringLiteral("etO"), object);
         transfer.Marked({QStringLiteral("etO")},
-                        Confirmation(transfer.Ask(QStringLiteral("+o=") + object, TAsk::Request).ok));
+                        Confirmation(transfer.Request(QStringLiteral("+o=") + object).ok));
         if (transfer.Aborted())
             return;
 
         const QString key = LastCharactersPadded(value("meMasterKey"), 4);
         transfer.Took(QStringLiteral("meMasterKey"), key);
         transfer.Marked({QStringLiteral("meMasterKey")},
-                        Confirmation(transfer.Ask(QStringLiteral("+FMW=") + key, TAsk::Request).ok));
+                        Confirmation(transfer.Request(QStringLiteral("+FMW=") + key).ok));
         if (transfer.Aborted())
             return;
 
@@ -92,14 +92,13 @@ void WriteCommonSettings(TTransfer& transfer, const TPanelSettings& values) {
             if (code.isEmpty() && value(mode.field) == QLatin1String("1"))
                 code = mode.code;
         }
-        transfer.Marked(AlarmModeFields(),
-                        Confirmation(transfer.Ask(QStringLiteral("+C=") + code, TAsk::Request).ok));
+        transfer.Marked(AlarmModeFields(), Confirmation(transfer.Request(QStringLiteral("+C=") + code).ok));
         if (transfer.Aborted())
             return;
 
         const bool siren = value("cbSyr") == QLatin1String("1");
-        transfer.Ask(QStringLiteral("+yt=") + (siren ? QLatin1Char('1') : QLatin1Char('0')), TAsk::Field,
-                     QStringLiteral("cbSyr"));
+        transfer.QueryField(QStringLiteral("+yt=") + (siren ? QLatin1Char('1') : QLatin1Char('0')),
+                            QStringLiteral("cbSyr"));
     } catch (const std::exception&) {
         transfer.Log(QStringLiteral("Ошибка при записи общих настроек!"));
     }

@@ -14,7 +14,7 @@ bool ReadDecodedField(TTransfer& transfer, const QString& command, const QString
                       TDecodedField (*decode)(const QString&)) {
     if (transfer.Aborted())
         return false;
-    const TAnswer answer = transfer.Ask(command, TAsk::Field, field);
+    const TAnswer answer = transfer.QueryField(command, field);
     if (answer.value.isEmpty())
         return true;
     const TDecodedField decoded = decode(answer.value);
@@ -38,7 +38,7 @@ bool ReadDecodedField(TTransfer& transfer, const QString& command, const QString
 void ReadNetworkSettings(TTransfer& transfer) {
     if (transfer.Aborted())
         return;
-    const QString password = transfer.Ask(QStringLiteral("+ps"), TAsk::Field, QStringLiteral("etPswd")).value;
+    const QString password = transfer.QueryField(QStringLiteral("+ps"), QStringLiteral("etPswd")).value;
     if (password.size() > kPasswordLength) {
         // The field would cut it, and a write would then send the cut password: the page keeps what it
         // had and says why.
@@ -59,7 +59,7 @@ void ReadNetworkSettings(TTransfer& transfer) {
         return;
     if (transfer.Aborted())
         return;
-    const TAnswer answer = transfer.Ask(QStringLiteral("+s"), TAsk::Quiet);
+    const TAnswer answer = transfer.RequestQuiet(QStringLiteral("+s"));
     if (!answer.ok)
         return;
     const TDecodedServices services = DecodeServices(answer.value);
@@ -88,7 +88,7 @@ void WriteNetworkSettings(TTransfer& transfer, const TPanelSettings& values) {
         transfer.Log(kWriteError);
     };
 
-    transfer.Ask(QStringLiteral("+ps=") + value("etPswd"), TAsk::Field, QStringLiteral("etPswd"));
+    transfer.QueryField(QStringLiteral("+ps=") + value("etPswd"), QStringLiteral("etPswd"));
     if (transfer.Aborted())
         return;
 
@@ -101,21 +101,21 @@ void WriteNetworkSettings(TTransfer& transfer, const TPanelSettings& values) {
     serverWrite.delayMs = transfer.Timings().serverAddressDelayMs;
     serverWrite.timeoutMs = transfer.Timings().serverAddressTimeoutMs;
     transfer.Marked({QStringLiteral("meRIP")},
-                    Confirmation(transfer.Ask(QStringLiteral("+rip=") + *server, serverWrite).ok));
+                    Confirmation(transfer.Exchange(QStringLiteral("+rip=") + *server, serverWrite).ok));
     if (transfer.Aborted())
         return; // an error reply ends the write
 
     const auto port = EncodePort(value("mePort"));
     if (!port)
         return failed("mePort");
-    transfer.Ask(QStringLiteral("+prt=") + *port, TAsk::Field, QStringLiteral("mePort"));
+    transfer.QueryField(QStringLiteral("+prt=") + *port, QStringLiteral("mePort"));
     if (transfer.Aborted())
         return;
 
     const auto mac = EncodeMac(value("meMac"));
     if (!mac)
         return failed("meMac");
-    transfer.Ask(QStringLiteral("+mac=") + *mac, TAsk::Field, QStringLiteral("meMac"));
+    transfer.QueryField(QStringLiteral("+mac=") + *mac, QStringLiteral("meMac"));
 
     for (const auto& [command, field] :
          {std::pair{"+mip=", "meMIP"}, {"+msk=", "meMASK"}, {"+gat=", "meGAT"}}) {
@@ -124,7 +124,7 @@ void WriteNetworkSettings(TTransfer& transfer, const TPanelSettings& values) {
         const auto digits = EncodeAddress(value(field));
         if (!digits)
             return failed(field);
-        transfer.Ask(QLatin1String(command) + *digits, TAsk::Field, QLatin1String(field));
+        transfer.QueryField(QLatin1String(command) + *digits, QLatin1String(field));
     }
     if (transfer.Aborted())
         return;
@@ -133,5 +133,5 @@ void WriteNetworkSettings(TTransfer& transfer, const TPanelSettings& values) {
     services.dhcp = value("rb1") == QLatin1String("1");
     services.web = value("cbWEB") == QLatin1String("1");
     services.trafficSaving = value("cbLAN") == QLatin1String("1");
-    transfer.Ask(QStringLiteral("+s=") + EncodeServices(services), TAsk::Quiet);
+    transfer.RequestQuiet(QStringLiteral("+s=") + EncodeServices(services));
 }

@@ -39,7 +39,7 @@ void ReadPartitions(TTransfer& transfer) {
     if (transfer.Aborted())
         return;
     try {
-        TAnswer answer = transfer.Ask(QStringLiteral("+p"), TAsk::Request);
+        TAnswer answer = transfer.Request(QStringLiteral("+p"));
         if (answer.ok) {
             const auto records = DecodePartitions(answer.value);
             if (!records)
@@ -62,7 +62,7 @@ void ReadPartitions(TTransfer& transfer) {
         if (transfer.Stopped())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+x"), TAsk::Request);
+        answer = transfer.Request(QStringLiteral("+x"));
         if (answer.ok) {
             const auto mask = HexValue(answer.value);
             if (!mask)
@@ -73,7 +73,7 @@ void ReadPartitions(TTransfer& transfer) {
         if (transfer.Stopped())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+CA"), TAsk::Quiet);
+        answer = transfer.RequestQuiet(QStringLiteral("+CA"));
         if (answer.ok) {
             const auto events = HexValue(answer.value);
             if (!events)
@@ -92,7 +92,7 @@ void ReadPartitions(TTransfer& transfer) {
         if (transfer.Stopped())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+y"), TAsk::Field, QStringLiteral("etSyr"));
+        answer = transfer.QueryField(QStringLiteral("+y"), QStringLiteral("etSyr"));
         if (!answer.value.isEmpty()) {
             const auto seconds = HexValue(answer.value);
             if (!seconds)
@@ -102,7 +102,7 @@ void ReadPartitions(TTransfer& transfer) {
         if (transfer.Stopped())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+yc"), TAsk::Field, QStringLiteral("cbSyr1"));
+        answer = transfer.QueryField(QStringLiteral("+yc"), QStringLiteral("cbSyr1"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("cbSyr1"), Flag(answer.value == QLatin1String("1")));
     } catch (const std::exception&) {
@@ -116,8 +116,8 @@ void WritePartitions(TTransfer& transfer, const TPanelSettings& values) {
     const auto value = [&values](const QString& field) { return ValueOf(values, kPartitionsSection, field); };
     const auto ticked = [&value](const QString& field) { return value(field) == QLatin1String("1"); };
     try {
-        transfer.WriteNumber(QStringLiteral("+y="), 2, QStringLiteral("etSyr"),
-                             value(QStringLiteral("etSyr")));
+        transfer.WriteNumberField(QStringLiteral("etSyr"), QStringLiteral("+y="), 2,
+                                  value(QStringLiteral("etSyr")));
         if (transfer.Stopped())
             return;
 
@@ -140,9 +140,8 @@ void WritePartitions(TTransfer& transfer, const TPanelSettings& values) {
         const QString events = ClampEventsPerPartition(value(kEvents));
         const bool sent =
             transfer
-                .Ask(ticked(kWithoutLimit) ? QStringLiteral("+CA=00")
-                                           : QStringLiteral("+CA=") + HexText(events.toInt(), 2),
-                     TAsk::Quiet)
+                .RequestQuiet(ticked(kWithoutLimit) ? QStringLiteral("+CA=00")
+                                                    : QStringLiteral("+CA=") + HexText(events.toInt(), 2))
                 .ok;
         transfer.Marked({kWithoutLimit, kEvents}, Confirmation(sent));
         if (transfer.Stopped())
@@ -153,19 +152,19 @@ void WritePartitions(TTransfer& transfer, const TPanelSettings& values) {
         for (int n = 0; n < kPartitionCount; ++n) {
             const QString command =
                 QStringLiteral("+p%1=").arg(n, 1, 16) + EncodePartition(records[size_t(n)]);
-            if (!transfer.Ask(command, TAsk::Request).ok || transfer.Stopped())
+            if (!transfer.Request(command).ok || transfer.Stopped())
                 break;
         }
         if (transfer.Stopped())
             return;
 
-        transfer.Ask(QStringLiteral("+x=") + HexText(exitMask, 2), TAsk::Request);
+        transfer.Request(QStringLiteral("+x=") + HexText(exitMask, 2));
         if (transfer.Stopped())
             return;
 
-        transfer.Ask(QStringLiteral("+yc=") +
-                         (ticked(QStringLiteral("cbSyr1")) ? QLatin1Char('1') : QLatin1Char('0')),
-                     TAsk::Field, QStringLiteral("cbSyr1"));
+        transfer.QueryField(QStringLiteral("+yc=") +
+                                (ticked(QStringLiteral("cbSyr1")) ? QLatin1Char('1') : QLatin1Char('0')),
+                            QStringLiteral("cbSyr1"));
     } catch (const std::exception&) {
         transfer.Log(QStringLiteral("Ошибка при записи настроек разделов!"));
     }

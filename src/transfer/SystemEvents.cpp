@@ -44,7 +44,7 @@ void ReadSystemEvents(TTransfer& transfer, const TPanelSettings& shown) {
         if (transfer.Aborted())
             return;
 
-        TAnswer answer = transfer.Ask(QStringLiteral("+AN"), TAsk::Field, QStringLiteral("ComboBox1"));
+        TAnswer answer = transfer.QueryField(QStringLiteral("+AN"), QStringLiteral("ComboBox1"));
         int inUse = 0;
         if (!answer.value.isEmpty()) {
             const std::optional<int> count = DecodeAutotestCount(answer.value);
@@ -58,7 +58,7 @@ void ReadSystemEvents(TTransfer& transfer, const TPanelSettings& shown) {
 
         // The hours and the minutes share one label on the page; the first hour's field names it.
         const auto readTimes = [&](const QString& command, QString (*field)(int), int limit) {
-            answer = transfer.Ask(command, TAsk::Field, HourField(0));
+            answer = transfer.QueryField(command, HourField(0));
             if (answer.value.isEmpty())
                 return true;
             const std::optional<TAutotestTimes> times = DecodeAutotestTimes(answer.value, inUse, limit);
@@ -77,25 +77,25 @@ void ReadSystemEvents(TTransfer& transfer, const TPanelSettings& shown) {
         if (transfer.Aborted())
             return;
 
-        transfer.ReadNumber(QStringLiteral("+AA"), QStringLiteral("caa"));
+        transfer.ReadNumberField(QStringLiteral("caa"), QStringLiteral("+AA"));
         if (transfer.Aborted())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+r"), TAsk::Field, QStringLiteral("cbRstEvent"));
+        answer = transfer.QueryField(QStringLiteral("+r"), QStringLiteral("cbRstEvent"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("cbRstEvent"),
                           answer.value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
         if (transfer.Aborted())
             return;
 
-        answer = transfer.Ask(QStringLiteral("+PO"), TAsk::Field, QStringLiteral("cbVosst"));
+        answer = transfer.QueryField(QStringLiteral("+PO"), QStringLiteral("cbVosst"));
         if (!answer.value.isEmpty())
             transfer.Took(QStringLiteral("cbVosst"),
                           MainsEventsReported(answer.value) ? QStringLiteral("1") : QStringLiteral("0"));
         if (transfer.Aborted())
             return;
 
-        transfer.ReadNumber(QStringLiteral("+WI"), QStringLiteral("ewi"));
+        transfer.ReadNumberField(QStringLiteral("ewi"), QStringLiteral("+WI"));
     } catch (const std::exception&) {
         transfer.Log(kReadError);
     }
@@ -109,8 +109,7 @@ void WriteSystemEvents(TTransfer& transfer, const TPanelSettings& values) {
     };
     try {
         const int inUse = IndexOf(values, QStringLiteral("ComboBox1"));
-        transfer.Ask(QStringLiteral("+AN=") + QString::number(inUse), TAsk::Field,
-                     QStringLiteral("ComboBox1"));
+        transfer.QueryField(QStringLiteral("+AN=") + QString::number(inUse), QStringLiteral("ComboBox1"));
         // Every autotest is sent; one not in use as 0:00, and the page shows it so.
         for (int k = 0; k < kAutotestCount; ++k) {
             if (transfer.Aborted())
@@ -124,31 +123,31 @@ void WriteSystemEvents(TTransfer& transfer, const TPanelSettings& values) {
                 transfer.Took(MinuteField(k), QStringLiteral("0"));
             }
             const QString number = QString::number(k);
-            transfer.Ask(QStringLiteral("+AH") + number + QLatin1Char('=') + TwoDigits(hours), TAsk::Field,
-                         HourField(k));
+            transfer.QueryField(QStringLiteral("+AH") + number + QLatin1Char('=') + TwoDigits(hours),
+                                HourField(k));
             if (transfer.Aborted())
                 return;
-            transfer.Ask(QStringLiteral("+AM") + number + QLatin1Char('=') + TwoDigits(minutes), TAsk::Field,
-                         MinuteField(k));
+            transfer.QueryField(QStringLiteral("+AM") + number + QLatin1Char('=') + TwoDigits(minutes),
+                                MinuteField(k));
         }
         if (transfer.Aborted())
             return;
 
-        transfer.WriteNumber(QStringLiteral("+AA="), 2, QStringLiteral("caa"), value("caa"));
+        transfer.WriteNumberField(QStringLiteral("caa"), QStringLiteral("+AA="), 2, value("caa"));
         if (transfer.Aborted())
             return;
-        transfer.Ask(value("cbRstEvent") == QLatin1String("1") ? QStringLiteral("+r=1")
-                                                               : QStringLiteral("+r=0"),
-                     TAsk::Field, QStringLiteral("cbRstEvent"));
+        transfer.QueryField(value("cbRstEvent") == QLatin1String("1") ? QStringLiteral("+r=1")
+                                                                      : QStringLiteral("+r=0"),
+                            QStringLiteral("cbRstEvent"));
         if (transfer.Aborted())
             return;
-        transfer.Ask(QStringLiteral("+PO=") + (value("cbVosst") == QLatin1String("1")
-                                                   ? QStringLiteral("110")
-                                                   : QStringLiteral("000")),
-                     TAsk::Field, QStringLiteral("cbVosst"));
+        transfer.QueryField(QStringLiteral("+PO=") + (value("cbVosst") == QLatin1String("1")
+                                                          ? QStringLiteral("110")
+                                                          : QStringLiteral("000")),
+                            QStringLiteral("cbVosst"));
         if (transfer.Aborted())
             return;
-        transfer.WriteNumber(QStringLiteral("+WI="), 2, QStringLiteral("ewi"), value("ewi"));
+        transfer.WriteNumberField(QStringLiteral("ewi"), QStringLiteral("+WI="), 2, value("ewi"));
     } catch (const std::exception&) {
         transfer.Log(QStringLiteral("Ошибка при записи системных событий!"));
     }

@@ -18,7 +18,7 @@ void ReadLoopThresholds(TTransfer& transfer,
                         const std::function<void(int input, const std::array<int, 5>& codes)>& codesRead) {
     try {
         for (int n = 0; n < kAdcInputs && !transfer.Stopped(); ++n) {
-            const TAnswer answer = transfer.Ask(QStringLiteral("+t%1").arg(n), TAsk::Request);
+            const TAnswer answer = transfer.Request(QStringLiteral("+t%1").arg(n));
             if (!answer.ok)
                 continue;
             const auto codes = DecodeThresholds(answer.value);
@@ -35,7 +35,7 @@ void ReadLoopThresholds(TTransfer& transfer,
         }
         if (transfer.Stopped())
             return;
-        const TAnswer answer = transfer.Ask(QStringLiteral("+M"), TAsk::Request);
+        const TAnswer answer = transfer.Request(QStringLiteral("+M"));
         if (!answer.ok)
             return;
         if (const auto values = DecodeResistorRecord(answer.value)) {
@@ -58,7 +58,7 @@ void WriteLoopThresholds(TTransfer& transfer, const TPanelSettings& values) {
             for (int k = 0; k < 5; ++k) {
                 const int code = ThresholdCode(value(TwoDetectorField(n, k))).value_or(kCodeOffset);
                 const QString command = QStringLiteral("+t%1%2=").arg(n).arg(k) + HexText(code, 3);
-                if (!transfer.Ask(command, TAsk::Request).ok || transfer.Stopped())
+                if (!transfer.Request(command).ok || transfer.Stopped())
                     break;
             }
         }
@@ -68,7 +68,7 @@ void WriteLoopThresholds(TTransfer& transfer, const TPanelSettings& values) {
             texts[size_t(2 * n + 1)] = value(ResistorField(1, n));
         }
         if (!transfer.Stopped())
-            transfer.Ask(QStringLiteral("+M=") + EncodeResistorRecord(texts), TAsk::Request);
+            transfer.Request(QStringLiteral("+M=") + EncodeResistorRecord(texts));
     } catch (const std::exception&) {
         transfer.Log(QStringLiteral("Ошибка при записи настроек шлейфов!"));
     }

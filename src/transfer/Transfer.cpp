@@ -3,24 +3,25 @@
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
 
-TAnswer TTransfer::Ask(const QString& command, TAsk how, const QString& statusField) {
-    TExchange exchange = m_device.StandardRequest();
-    switch (how) {
-    case TAsk::Request:
-        break;
-    case TAsk::Field:
-        exchange.separateAttempts = false;
-        exchange.abortOnError = false;
-        exchange.statusLabel = m_events.StatusLabel(statusField);
-        break;
-    case TAsk::Quiet:
-        exchange.abortOnError = false;
-        break;
-    }
-    return Ask(command, exchange);
+TAnswer TTransfer::Request(const QString& command) {
+    return Exchange(command, m_device.StandardRequest());
 }
 
-TAnswer TTransfer::Ask(const QString& command, const TExchange& how) {
+TAnswer TTransfer::RequestQuiet(const QString& command) {
+    TExchange how = m_device.StandardRequest();
+    how.abortOnError = false;
+    return Exchange(command, how);
+}
+
+TAnswer TTransfer::QueryField(const QString& command, const QString& field) {
+    TExchange how = m_device.StandardRequest();
+    how.separateAttempts = false;
+    how.abortOnError = false;
+    how.statusLabel = m_events.StatusLabel(field);
+    return Exchange(command, how);
+}
+
+TAnswer TTransfer::Exchange(const QString& command, const TExchange& how) {
     const TExchangeResult result = m_device.Exchange(command, how);
     return {result.ok, result.value};
 }
@@ -29,7 +30,7 @@ TExchange TTransfer::Standard() const {
     return m_device.StandardRequest();
 }
 
-bool TTransfer::ReadNumber(const QString& command, const QString& field) {
+bool TTransfer::ReadNumberField(const QString& field, const QString& command) {
     if (m_device.StopRequested())
         return false;
     m_events.Marked({field}, TFieldState::Asking);
@@ -46,7 +47,8 @@ bool TTransfer::ReadNumber(const QString& command, const QString& field) {
     return true;
 }
 
-void TTransfer::WriteNumber(const QString& prefix, int digits, const QString& field, const QString& text) {
+void TTransfer::WriteNumberField(const QString& field, const QString& prefix, int digits,
+                                 const QString& text) {
     if (m_device.StopRequested())
         return;
     m_events.Marked({field}, TFieldState::Asking);

@@ -47,13 +47,6 @@ class TSilentEvents : public TTransferEvents {
     QWidget* StatusLabel(const QString&) const override { return nullptr; }
 };
 
-// How a request is made.
-enum class TAsk {
-    Request, // separate attempts; an error reply stops the operation
-    Field,   // one exchange with its attempts inside, coloured on the field's label; stops nothing
-    Quiet,   // separate attempts; an error reply stops nothing
-};
-
 struct TAnswer {
     bool ok = false; // the panel confirmed
     QString value;   // the reply's value; empty unless ok
@@ -65,18 +58,24 @@ class TTransfer {
   public:
     TTransfer(TDevOrvel& device, TTransferEvents& events) : m_device(device), m_events(events) {}
 
-    TAnswer Ask(const QString& command, TAsk how, const QString& statusField = {});
-    // An exchange made otherwise than the usual three ways, starting from Standard().
-    TAnswer Ask(const QString& command, const TExchange& how);
+    // The standard request: separate attempts; an error reply stops the operation.
+    TAnswer Request(const QString& command);
+    // The same whose error reply stops nothing.
+    TAnswer RequestQuiet(const QString& command);
+    // A field's request: one exchange with its attempts inside, coloured on the field's label while it
+    // runs; stops nothing.
+    TAnswer QueryField(const QString& command, const QString& field);
+    // An exchange made otherwise, starting from Standard().
+    TAnswer Exchange(const QString& command, const TExchange& how);
     TExchange Standard() const;
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
     void Shown(const QString& field, const QString& value) { m_events.Shown(field, value); }
     void Kept(const QString& field, const QString& value) { m_events.Kept(field, value); }
     // A number field: the panel's hexadecimal value taken in decimal; false when it gave none.
-    bool ReadNumber(const QString& command, const QString& field);
+    bool ReadNumberField(const QString& field, const QString& command);
     // Sends a number field's decimal text as `digits` upper-case hexadecimal digits after prefix;
     // a text that is no number sends nothing and marks the field failed.
-    void WriteNumber(const QString& prefix, int digits, const QString& field, const QString& text);
+    void WriteNumberField(const QString& field, const QString& prefix, int digits, const QString& text);
     void Marked(const QStringList& fields, TFieldState state) { m_events.Marked(fields, state); }
     // The window's cancel, or an error reply to a request, stopped the operation.
     bool Aborted() const;

@@ -23,7 +23,7 @@ bool ReadZones(TTransfer& transfer, const TEventCodes* catalogue) {
         return false;
     bool reached = false;
     try {
-        TAnswer answer = transfer.Ask(QStringLiteral("+f"), TAsk::Field, kFaultCodeField);
+        TAnswer answer = transfer.QueryField(QStringLiteral("+f"), kFaultCodeField);
         if (!answer.value.isEmpty() && catalogue)
             transfer.Took(kFaultCodeField,
                           QString::number(catalogue->IndexOfCode(answer.value.mid(1, 3) + u'1')));
@@ -31,7 +31,7 @@ bool ReadZones(TTransfer& transfer, const TEventCodes* catalogue) {
             return false;
 
         reached = true;
-        answer = transfer.Ask(QStringLiteral("+z"), TAsk::Request);
+        answer = transfer.Request(QStringLiteral("+z"));
         if (answer.ok) {
             const auto zones = DecodeZones(answer.value);
             if (!zones)
@@ -57,7 +57,7 @@ bool ReadZones(TTransfer& transfer, const TEventCodes* catalogue) {
         if (transfer.Stopped())
             return reached;
 
-        answer = transfer.Ask(QStringLiteral("+T"), TAsk::Request);
+        answer = transfer.Request(QStringLiteral("+T"));
         if (answer.ok) {
             const QString type = answer.value.trimmed();
             if (type.isEmpty()) {
@@ -102,7 +102,7 @@ void WriteZones(TTransfer& transfer, const TPanelSettings& values, const TEventC
         }
 
         if (faultCode.size() == 3)
-            transfer.Ask(QStringLiteral("+f=1") + faultCode, TAsk::Field, kFaultCodeField);
+            transfer.QueryField(QStringLiteral("+f=1") + faultCode, kFaultCodeField);
         else
             transfer.Marked({kFaultCodeField}, TFieldState::Failed);
         if (transfer.Stopped())
@@ -110,7 +110,7 @@ void WriteZones(TTransfer& transfer, const TPanelSettings& values, const TEventC
 
         for (int k = 0; k < kZoneCount; ++k) {
             const QString command = QStringLiteral("+z%1=").arg(k, 1, 16) + EncodeZone(zones[size_t(k)]);
-            if (!transfer.Ask(command, TAsk::Request).ok || transfer.Stopped())
+            if (!transfer.Request(command).ok || transfer.Stopped())
                 return;
         }
 
@@ -123,12 +123,12 @@ void WriteZones(TTransfer& transfer, const TPanelSettings& values, const TEventC
         for (int slot = 0; slot < int(keys.size()); ++slot) {
             const QString text = catalogue ? catalogue->TextOfCode(keys[slot]) : QStringLiteral(" ");
             const QString command = QStringLiteral("+AD") + HexText(0x0D + slot, 2) + u'=' + text;
-            if (!transfer.Ask(command, TAsk::Request).ok || transfer.Stopped())
+            if (!transfer.Request(command).ok || transfer.Stopped())
                 return;
         }
 
         const bool ok =
-            transfer.Ask(QStringLiteral("+T=") + (dry ? u'1' : u'0'), TAsk::Field, kResistiveLoopsField).ok;
+            transfer.QueryField(QStringLiteral("+T=") + (dry ? u'1' : u'0'), kResistiveLoopsField).ok;
         transfer.Marked({kDryLoopsField}, Confirmation(ok));
     } catch (const std::exception&) {
         transfer.Log(QStringLiteral("Ошибка при записи параметров шлейфов!"));

@@ -1,5 +1,7 @@
 #include "protocol/DevOrvel.h"
 
+#include "transfer/Transfer.h"
+
 #include "link/Modem.h"
 #include "sim/Panel.h"
 #include "support/PortDevice.h"
@@ -78,6 +80,25 @@ struct ExchangeFixture : ::testing::Test {
     QLabel label;
     QLineEdit field;
 
+    // A page of one field, "caa", and its label, as the transfers see a page.
+    struct TOneField : TTransferEvents {
+        TOneField(TOutArray& queue, QLineEdit& field, QLabel& label)
+            : queue(queue), field(field), label(label) {}
+        void Took(const QString&, const QString& value) override { queue.PostControl(&field, value); }
+        void Shown(const QString&, const QString& value) override { queue.PostPutBack(&field, value); }
+        void Marked(const QStringList&, TFieldState state) override {
+            queue.PostColor(&label, state == TFieldState::Confirmed ? kStatusBlue
+                                    : state == TFieldState::Failed  ? kStatusRed
+                                                                    : QColor());
+        }
+        QWidget* StatusLabel(const QString&) const override { return &label; }
+        TOutArray& queue;
+        QLineEdit& field;
+        QLabel& label;
+    } events{queue, field, label};
+    TTransfer transfer{device, events};
+    const QString kField = QStringLiteral("caa");
+
     // Answers each of the next command lines with the matching reply.
     std::thread Script(std::vector<QByteArray> replies) {
         return std::thread([this, replies] {
@@ -130,7 +151,7 @@ TEST_F(ExchangeFixture, ReadNumberFieldConvertsHexToDecimal) {
           Case{"+AA\rXY\rOK\r", "keep", kStatusRed}, Case{"+AA\rERROR\rOK\r", "keep", kStatusRed}}) {
         field.setText("keep");
         auto panel = Script({c.reply});
-        const bool read = device.ReadNumberField(&field, "+AA", &label);
+        const bool read = transfer.ReadNumberField(kField, "+AA");
         panel.join();
         queue.DrainQueue();
         EXPECT_EQ(read, c.label == kStatusBlue) << c.reply.constData();
@@ -144,7 +165,7 @@ TEST_F(ExchangeFixture, NumberFieldsNeedTheTerminator) {
     for (const QByteArray& reply : {QByteArray("+AA\r"), QByteArray("+AA\r1E\r")}) {
         field.setText("keep");
         auto panel = Script({reply, reply, reply});
-        device.ReadNumberField(&field, "+AA", &label);
+        transfer.ReadNumberField(kField, "+AA");
         panel.join();
         queue.DrainQueue();
         EXPECT_EQ(field.text(), "keep") << reply.constData();
@@ -152,7 +173,7 @@ TEST_F(ExchangeFixture, NumberFieldsNeedTheTerminator) {
 
         field.setText("30");
         panel = Script({"+AA=1E\r", "+AA=1E\r", "+AA=1E\r"});
-        device.WriteNumberField(&field, "+AA=", 2, &label);
+        transfer.WriteNumberField(kField, "+AA=", 2, field.text());
         panel.join();
         queue.DrainQueue();
         EXPECT_EQ(StatusColour(&label), kStatusRed) << reply.constData();
@@ -167,7 +188,7 @@ TEST_F(ExchangeFixture, WriteNumberFieldSendsUpperCaseHexWithTheDigitsAsked) {
     for (const Case& c : {Case{"30", "+AA=1E"}, Case{"300", "+AA=12C"}, Case{"5", "+AA=05"}}) {
         field.setText(c.text);
         auto panel = Script({QByteArray(c.command) + "\rOK\r"});
-        device.WriteNumberField(&field, "+AA=", 2, &label);
+        transfer.WriteNumberField(kField, "+AA=", 2, field.text());
         panel.join();
         queue.DrainQueue();
         EXPECT_EQ(SentLines().last(), c.command);
@@ -178,7 +199,7 @@ TEST_F(ExchangeFixture, WriteNumberFieldSendsUpperCaseHexWithTheDigitsAsked) {
 
 TEST_F(ExchangeFixture, WriteNumberFieldWithTextThatIsNoNumberSendsNothing) {
     field.setText("abc");
-    device.WriteNumberField(&field, "+AA=", 2, &label);
+    transfer.WriteNumberField(kField, "+AA=", 2, field.text());
     queue.DrainQueue();
     EXPECT_EQ(StatusColour(&label), kStatusRed);
     EXPECT_TRUE(peer.ReadAvailable(100).isEmpty());
@@ -186,11 +207,10 @@ TEST_F(ExchangeFixture, WriteNumberFieldWithTextThatIsNoNumberSendsNothing) {
 
 TEST_F(ExchangeFixture, QueryFieldColoursTheLabel) {
     auto panel = Script({"+o\r0050\rOK\r", "+o\rERROR\rOK\r"});
-    QString reply;
-    EXPECT_EQ(device.QueryField("+o", &label, reply), "0050");
+    EXPECT_EQ(transfer.QueryField("+o", kField).value, "0050");
     queue.DrainQueue();
     EXPECT_EQ(StatusColour(&label), kStatusBlue);
-    EXPECT_EQ(device.QueryField("+o", &label, reply), "");
+    EXPECT_EQ(transfer.QueryField("+o", kField).value, "");
     panel.join();
     queue.DrainQueue();
     EXPECT_EQ(StatusColour(&label), kStatusRed);
@@ -242,10 +262,10 @@ TEST_F(ExchangeFixture, NothingIsSentAfterALinkLoss) {
     const QByteArray before = peer.Received();
     field.setText("30");
     EXPECT_FALSE(device.Request("+v", reply));
-    EXPECT_TRUE(device.QueryField("+o", &label, reply).isEmpty());
+    EXPECT_TRUE(transfer.QueryField("+o", kField).value.isEmpty());
     EXPECT_FALSE(device.RequestQuiet("+o", reply));
-    device.ReadNumberField(&field, "+AA", &label);
-    device.WriteNumberField(&field, "+AA=", 2, &label);
+    transfer.ReadNumberField(kField, "+AA");
+    transfer.WriteNumberField(kField, "+AA=", 2, field.text());
     EXPECT_TRUE(peer.ReadAvailable(100).isEmpty());
     EXPECT_EQ(peer.Received(), before);
 }
