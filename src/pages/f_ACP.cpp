@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kOpenLine = QStringLiteral("обрыв");
 const QString kKOhm = QStringLiteral("кОм");
 
 // Detector panels: the lower (first detector) and upper (second) panel of each input, resistive

@@ -30,12 +30,8 @@ namespace {
 
 const QString kAddressDefault = QStringLiteral("000 . 000 . 000 . 000");
 const QString kMaskDefault = QStringLiteral("255 . 255 . 255 . 000");
-const QString kPortDefault = QStringLiteral("00000");
 const QString kMacDefault = QStringLiteral("FF:FF:FF:FF:FF:FF");
 const QString kPasswordDefault = QStringLiteral("WispWisp");
-
-// An address text's length: four octets and their separators.
-constexpr int kAddressLength = 21;
 
 // A field wide enough for its longest text.
 void FitWidth(QLineEdit* field, const QString& sample) {

@@ -6,7 +6,6 @@
 #include "pages/f_Keys.h"
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
-#include "text/Digits.h"
 #include "text/IniFile.h"
 #include "widgets/MaskEdit.h"
 
@@ -20,10 +19,6 @@
 
 namespace {
 
-const QString kDisarmed = QStringLiteral("Снято");
-const QString kArmed = QStringLiteral("Под охраной");
-const QString kZeroDelay = QStringLiteral("000");
-const QString kNumberMask = QStringLiteral("!999;1;_");
 constexpr int kCellWidth = 64;
 
 // The number rules read a masked edit the way it shows a number: typed digits to the right.

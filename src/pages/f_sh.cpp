@@ -27,10 +27,6 @@
 
 namespace {
 
-const QString kNormal = QStringLiteral("Нормальное");
-const QString kInstant = QStringLiteral("мгновенный");
-const QString kZeroDelay = QStringLiteral("000");
-const QString kNumberMask = QStringLiteral("!999;1;_");
 const QString kFireWarningItem = QStringLiteral("118: Возможность пожара");
 const QString kFireAlarmItem = QStringLiteral("110: Пожарная тревога");
 const QString kZoneAlarmItem = QStringLiteral("130: Тревога по зоне");

@@ -9,11 +9,9 @@
 
 namespace {
 
-const QString kPortDefault = QStringLiteral("00000");
 // Where the octets of an address text and the pairs of a MAC text start.
 constexpr std::array<int, 4> kOctetStarts{0, 6, 12, 18};
 constexpr std::array<int, 6> kPairStarts{0, 3, 6, 9, 12, 15};
-constexpr int kAddressLength = 21;
 constexpr int kMacLength = 17;
 
 bool AllHex(QStringView text) {

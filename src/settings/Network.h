@@ -15,6 +15,9 @@ inline constexpr char kAddressMask[] = "!999 . 999 . 999 . 999;1;_";
 inline constexpr char kPortMask[] = "00000;1;_";
 inline constexpr char kMacMask[] = "!AA:AA:AA:AA:AA:AA;1;_";
 inline constexpr int kPortDigits = 5;
+inline const QString kPortDefault = QStringLiteral("00000");
+// An address text's length: four octets and their separators.
+inline constexpr int kAddressLength = 21;
 inline constexpr int kPortMaximum = 0xFFFF;
 
 // How a value the panel sent fits its field. NoFit: the field keeps its text and its label turns

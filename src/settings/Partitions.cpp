@@ -9,19 +9,17 @@
 
 namespace {
 
-const QString kDisarmed = QStringLiteral("Снято");
-const QString kArmed = QStringLiteral("Под охраной");
 constexpr int kGroupLength = 9;
 
 qlonglong FieldNumber(const QString& text) {
     return ZeroPaddedNumber(text, 1).toLongLong();
 }
 
+} // namespace
+
 QString ThreeDigits(qlonglong value) {
     return QString::number(value).rightJustified(3, QLatin1Char('0'));
 }
-
-} // namespace
 
 std::optional<std::array<TPartitionRecord, kPartitionCount>> DecodePartitions(const QString& reply) {
     if (reply.size() < (kPartitionCount - 1) * (kGroupLength + 1) + kGroupLength)

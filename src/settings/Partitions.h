@@ -9,6 +9,15 @@ inline constexpr int kPartitionCount = 6;
 
 // The page's section of a settings file and the keys of its fields; partitions count from 0.
 inline const QString kPartitionsSection = QStringLiteral("formRazd");
+// A partition's state as its field shows it.
+inline const QString kDisarmed = QStringLiteral("Снято");
+inline const QString kArmed = QStringLiteral("Под охраной");
+// A delay of none, and the mask of the pages' three-digit number fields (delays, counts, seconds).
+inline const QString kZeroDelay = QStringLiteral("000");
+inline const QString kNumberMask = QStringLiteral("!999;1;_");
+// A number as those fields show it: three digits.
+QString ThreeDigits(qlonglong value);
+
 // Each partition's flags by their key prefix: "cbQuick1" gives "cbQuick11" for partition 0.
 enum class TPartitionFlag { Quick1, Quick2, EmptyLog, Siren, AllDay, Fire, ExitButton };
 QString PartitionFlagField(TPartitionFlag flag, int partition);

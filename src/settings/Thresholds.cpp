@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kOpenLine = QStringLiteral("обрыв");
 const QString kTopText = QStringLiteral("0,8");
 
 // Halves to the even neighbour, in extended precision.

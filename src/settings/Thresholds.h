@@ -19,6 +19,9 @@ QString OneDetectorField(int input, int k);
 // An input's resistor R1 (r 0) or R2 (r 1).
 QString ResistorField(int r, int input);
 
+// What a threshold or a loop reading shows for an open line.
+inline const QString kOpenLine = QStringLiteral("обрыв");
+
 // An ADC code (or, with offset, a slider value) as kΩ text with a decimal comma: "обрыв" at or below
 // code 15, "0,8" at or above 800, otherwise the loop formula to two decimals without trailing zeros.
 QString CodeToKOhmText(int value, bool offset);

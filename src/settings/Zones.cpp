@@ -1,5 +1,7 @@
 #include "settings/Zones.h"
 
+#include "settings/Partitions.h"
+
 #include "text/Digits.h"
 #include "text/HexDigit.h"
 
@@ -9,9 +11,6 @@
 
 namespace {
 
-const QString kNormal = QStringLiteral("Нормальное");
-const QString kInstant = QStringLiteral("мгновенный");
-const QString kZeroDelay = QStringLiteral("000");
 constexpr int kGroupLength = 8;
 
 int DigitOf(QChar c) {

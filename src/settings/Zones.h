@@ -47,6 +47,10 @@ QString EncodeZone(const TZone& zone);
 // "Аварийное", "Нормальное", "Нарушенное" from the loop condition and the normal state; empty for a
 // condition that is no known digit.
 QString ZoneStateText(char condition, int normalState);
+// A zone's state and type as their fields show them at start.
+inline const QString kNormal = QStringLiteral("Нормальное");
+inline const QString kInstant = QStringLiteral("мгновенный");
+
 // The zone type text from the partition kind and the two delay texts.
 QString ZoneTypeText(bool fire, const QString& entryDelay, const QString& exitDelay);
 // Item of the partition box for a partition digit of the panel: digits 1 to 5 select their item,

@@ -14,10 +14,6 @@ struct TBadReply : std::runtime_error {
     TBadReply() : std::runtime_error("bad reply") {}
 };
 
-QString ThreeDigits(qlonglong value) {
-    return QString::number(value).rightJustified(3, QLatin1Char('0'));
-}
-
 // A whole reply value read as hexadecimal; none for an empty or non-hexadecimal text.
 std::optional<int> HexValue(const QString& text) {
     const QString trimmed = text.trimmed();
