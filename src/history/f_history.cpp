@@ -1,5 +1,7 @@
 #include "history/f_history.h"
 
+#include "settings/PanelSettings.h"
+
 #include "history/HistoryCsvDlg.h"
 #include "history/HistoryDownload.h"
 #include "history/HistoryStore.h"
@@ -428,11 +430,12 @@ void TformHistory::PaintRow(int row) {
             ->setText(m_catalogue ? m_catalogue->TextOfCode(key) : QStringLiteral(" "));
 }
 
-void TformHistory::SaveSettings(TIniFile& ini) {
-    ini.WriteString(kSection, QStringLiteral("HistoryInFile"),
-                    btnStart->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
+void TformHistory::StoreValues(TPanelSettings& values) {
+    values.Set(kSection, QStringLiteral("HistoryInFile"),
+               btnStart->isHidden() ? QStringLiteral("0") : QStringLiteral("1"), TOrigin::Typed);
     for (int c = 0; c < kColumns; ++c)
-        ini.WriteInteger(kSection, QStringLiteral("width%1").arg(c), StringGrid1->columnWidth(c));
+        values.Set(kSection, QStringLiteral("width%1").arg(c), QString::number(StringGrid1->columnWidth(c)),
+                   TOrigin::Typed);
 }
 
 void TformHistory::LoadSettings(TIniFile& ini) {

@@ -70,7 +70,7 @@ class TformHistory : public TPageForm {
     }
     void PrepareForReadAll() override { ResetGrid(); }
     void RestoreDefaults() override { RestoreColumnWidths(); }
-    void SaveSettings(TIniFile& ini) override;
+    void StoreValues(TPanelSettings& values) override;
     void LoadSettings(TIniFile& ini) override;
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;

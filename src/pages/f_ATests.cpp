@@ -200,27 +200,6 @@ void TformATests::PrepareForWrite() {
     ApplyMarkReset(*this);
 }
 
-void TformATests::SaveSettings(TIniFile& ini) {
-    const QString section = PageName();
-    for (QWidget* field : StoredFields()) {
-        const QString key = field->objectName();
-        switch (FieldKindOf(field)) {
-        case TFieldKind::MaskEdit:
-        case TFieldKind::Edit:
-            ini.WriteString(section, key, FieldText(field));
-            break;
-        case TFieldKind::CheckBox:
-            ini.WriteBool(section, key, static_cast<QCheckBox*>(field)->isChecked());
-            break;
-        case TFieldKind::ComboBox:
-            ini.WriteInteger(section, key, static_cast<QComboBox*>(field)->currentIndex());
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 void TformATests::LoadSettings(TIniFile& ini) {
     const QString section = PageName();
     for (QWidget* field : StoredFields()) {

@@ -25,7 +25,6 @@ class TformATests : public TPageForm {
     void PrepareForRead() override;
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }
-    void SaveSettings(TIniFile& ini) override;
     void LoadSettings(TIniFile& ini) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     QList<QWidget*> ReadFields() const override;

@@ -171,9 +171,9 @@ void TformLAN::LoadFromIni(TIniFile& ini) {
     DhcpRule();
 }
 
-void TformLAN::SaveToIni(TIniFile& ini) {
+void TformLAN::StoreValues(TPanelSettings& values) {
     FinishTypedEntries();
-    SaveControls(*this, ini);
+    TformIncl::StoreValues(values);
 }
 
 void TformLAN::PrepareForWrite() {

@@ -27,7 +27,7 @@ class TformLAN : public TformIncl {
     // does not answer for shows its default.
     void ClearFields() override;
     void LoadFromIni(TIniFile& ini) override;
-    void SaveToIni(TIniFile& ini) override;
+    void StoreValues(TPanelSettings& values) override;
     void RestoreDefaults() override { ApplyHintDefaults(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }

@@ -445,10 +445,10 @@ void TformRazd::LoadFromIni(TIniFile& ini) {
     UpdateExitAvailability();
 }
 
-void TformRazd::SaveToIni(TIniFile& ini) {
-    SaveControls(*this, ini);
-    ini.WriteString(PageName(), QStringLiteral("showQuick1Empty"),
-                    m_columnsShown ? QStringLiteral("1") : QStringLiteral("0"));
+void TformRazd::StoreValues(TPanelSettings& values) {
+    TformIncl::StoreValues(values);
+    values.Set(PageName(), QStringLiteral("showQuick1Empty"),
+               m_columnsShown ? QStringLiteral("1") : QStringLiteral("0"), TOrigin::Typed);
 }
 
 QList<TPageForm*> TformRazd::PagesTransferredAlone() {

@@ -37,7 +37,7 @@ class TformRazd : public TformIncl {
     void ClearFields() override;
     void SetDefaults() override;
     void LoadFromIni(TIniFile& ini) override;
-    void SaveToIni(TIniFile& ini) override;
+    void StoreValues(TPanelSettings& values) override;
 
     // Partitions are numbered from 1.
     bool IsFirePartition(int n) const;

@@ -32,6 +32,8 @@ class TPanelSettings {
     std::optional<TField> Field(const QString& section, const QString& key) const;
     // The fields of one origin, section by section in the order they were first set.
     QList<TField> Fields(TOrigin origin) const;
+    // Every field in the order first set.
+    const QList<TField>& AllFields() const { return m_fields; }
     QList<TField> SectionFields(const QString& section) const;
     bool IsEmpty() const { return m_fields.isEmpty(); }
     void Clear();

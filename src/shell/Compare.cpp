@@ -2,6 +2,7 @@
 
 #include "pages/framework/fIn.h"
 #include "settings/FieldTable.h"
+#include "settings/PanelSettings.h"
 #include "shell/PanelMemory.h"
 #include "text/IniFile.h"
 #include "widgets/FieldAccess.h"
@@ -21,9 +22,12 @@
 // Images and differences
 
 TPageImage PageImage(TPageForm& page) {
-    TIniFile ini; // in memory only
-    page.SaveSettings(ini);
-    return SectionImage(ini, page.PageName());
+    TPanelSettings values;
+    page.StoreValues(values);
+    TPageImage image;
+    for (const TPanelSettings::TField& field : values.SectionFields(page.PageName()))
+        image.append({field.key, field.value});
+    return image;
 }
 
 TPageImage SectionImage(const TIniFile& ini, const QString& section) {

@@ -34,8 +34,6 @@ const TPageOrder kCreationOrder{TPageId::History, TPageId::ACP, TPageId::Keys, T
                                 TPageId::Shleif, TPageId::LAN, TPageId::ATests, TPageId::Common};
 const TPageOrder kDefaultsOrder{TPageId::ATests, TPageId::Keys, TPageId::Razd, TPageId::Shleif,
                                 TPageId::Common, TPageId::LAN, TPageId::History, TPageId::ACP};
-const TPageOrder kSaveOrder{TPageId::Common, TPageId::LAN, TPageId::Keys, TPageId::History,
-                            TPageId::Shleif, TPageId::Razd, TPageId::ACP, TPageId::ATests};
 const TPageOrder kLoadOrder{TPageId::Common, TPageId::LAN, TPageId::Keys, TPageId::History,
                             TPageId::Shleif, TPageId::Razd, TPageId::ATests, TPageId::ACP};
 // clang-format on

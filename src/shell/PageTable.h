@@ -30,10 +30,8 @@ using TPageOrder = std::array<TPageId, kPageCount>;
 extern const TPageOrder kCreationOrder;
 // "Все настройки по умолчанию": a page's defaults may depend on pages reset before it.
 extern const TPageOrder kDefaultsOrder;
-// Saving a settings file: a new file gets its sections in this order.
-extern const TPageOrder kSaveOrder;
-// Loading one: page rules run as values arrive, so a page whose fields follow another's loads after
-// it (the system events before the ADC page, unlike the save order).
+// Loading a settings file: page rules run as values arrive, so a page whose fields follow another's loads
+// after it (the system events before the ADC page, unlike the file's order).
 extern const TPageOrder kLoadOrder;
 
 const TPageRow& RowOf(TPageId id);

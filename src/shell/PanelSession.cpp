@@ -92,8 +92,8 @@ void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
 }
 
 void TPanelSession::AddPageTargets(TSettingsTargets& targets) const {
-    for (TPageId id : kSaveOrder)
-        targets.saveOrder.push_back(Page(id));
+    for (TPageForm* page : m_pages)
+        targets.saved.push_back(page);
     for (TPageId id : kLoadOrder)
         targets.loadOrder.push_back(Page(id));
 }

@@ -1,6 +1,7 @@
 #include "shell/SettingsFile.h"
 
 #include "settings/PanelSettings.h"
+#include "settings/SettingsCodec.h"
 
 #include "pages/framework/fIn.h"
 #include "protocol/MasterKey.h"
@@ -44,8 +45,10 @@ void SaveAllSettings(TIniFile& ini, const TSettingsTargets& targets) {
         ini.WriteBool(kDebug, QStringLiteral("Memo"), targets.debugMemo->isChecked());
     if (targets.debugLog)
         ini.WriteBool(kDebug, QStringLiteral("Log"), targets.debugLog->isChecked());
-    for (TPageForm* page : targets.saveOrder)
-        page->SaveSettings(ini);
+    TPanelSettings values;
+    for (TPageForm* page : targets.saved)
+        page->StoreValues(values);
+    WriteSettings(ini, values);
 }
 
 void LoadAllSettings(TIniFile& ini, const TSettingsTargets& targets) {

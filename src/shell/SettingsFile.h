@@ -22,8 +22,9 @@ struct TSettingsTargets {
     QLineEdit* masterKey = nullptr;
     QAction* debugMemo = nullptr;
     QAction* debugLog = nullptr;
-    // The pages in the order they write their sections, and in the order they read them.
-    std::vector<TPageForm*> saveOrder;
+    // The pages whose values a save stores (the settings codec orders the file), and the pages in the
+    // order they read their sections.
+    std::vector<TPageForm*> saved;
     std::vector<TPageForm*> loadOrder;
 };
 

@@ -1,6 +1,8 @@
 #include "link/Modem.h"
 #include "pages/f_ATests.h"
 #include "protocol/DevOrvel.h"
+#include "settings/PanelSettings.h"
+#include "settings/SettingsCodec.h"
 #include "shell/SettingsFile.h"
 #include "support/Files.h"
 #include "support/WindowFixture.h"
@@ -246,7 +248,9 @@ TEST_F(SystemEventsFields, SettingsFileHoldsTheFieldsInTheirOrder) {
     {
         TIniFile ini;
         ASSERT_EQ(ini.Open(path), "");
-        page.SaveSettings(ini);
+        TPanelSettings values;
+        page.StoreValues(values);
+        WriteSettings(ini, values);
         ASSERT_EQ(ini.Save(), "");
     }
     EXPECT_EQ(ReadBytes(path), "[formATests]\r\nComboBox1=3\r\ncbH1=8\r\ncbH2=12\r\ncbH3=20\r\ncbM1=1\r\n"

@@ -1,5 +1,6 @@
 #include "support/FixturePage.h"
 
+#include "settings/PanelSettings.h"
 #include "shell/PageTable.h"
 #include "shell/SettingsFile.h"
 #include "support/Files.h"
@@ -58,7 +59,7 @@ void FillPage(TFixturePage& page, int seed) {
 // A page that keeps one value under a key of its own instead of the generic rule.
 struct TOwnKeysPage : TPageForm {
     TOwnKeysPage(const QString& name, const QString& key) : TPageForm(name), key(key) {}
-    void SaveSettings(TIniFile& ini) override { ini.WriteString(PageName(), key, value); }
+    void StoreValues(TPanelSettings& values) override { values.Set(PageName(), key, value, TOrigin::Typed); }
     void LoadSettings(TIniFile& ini) override {
         if (onLoad)
             onLoad(PageName());
@@ -124,8 +125,8 @@ struct SettingsFixture : ::testing::Test {
         history = "history";
         aTests = "atests";
         // The window's own orders.
-        for (TPageId id : kSaveOrder)
-            targets.saveOrder.push_back(PageOf(id));
+        for (const TPageRow& row : kPageTable)
+            targets.saved.push_back(PageOf(row.id));
         for (TPageId id : kLoadOrder)
             targets.loadOrder.push_back(PageOf(id));
     }
@@ -156,7 +157,9 @@ TEST_F(SettingsFixture, SavedFileLoadsBackEveryField) {
     EXPECT_EQ(file.Sections(),
               QStringList({"Connect", "Debug", "formCommon", "formLAN", "formKeys", "formHistory",
                            "formShleif", "formRazd", "formACP", "formATests"}));
-    EXPECT_EQ(file.Keys("formCommon"), QStringList({"etCode1", "meDelay", "cbSyr", "cbFlag", "rbOff", "rbOn4",
+    // The fields of the page's table first (of these only cbSyr is the real page's), then the others in
+    // the page's order.
+    EXPECT_EQ(file.Keys("formCommon"), QStringList({"cbSyr", "etCode1", "meDelay", "cbFlag", "rbOff", "rbOn4",
                                                     "rbOn", "cbKind", "cbIndex", "seCount"}));
     const QByteArray bytes = ReadBytes(path);
     EXPECT_TRUE(bytes.contains("[Connect]\r\nComPort=COM7\r\nMasterKey=0042\r\n")) << bytes.constData();

@@ -54,10 +54,7 @@ void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
 
 TPanelSettings StoredValues(const TPageForm& page) {
     TPanelSettings values;
-    for (QWidget* control : page.Controls()) {
-        if (const std::optional<QString> value = StoredValue(control))
-            values.Set(page.PageName(), control->objectName(), *value, TOrigin::Typed);
-    }
+    AddStoredValues(page, values);
     return values;
 }
 

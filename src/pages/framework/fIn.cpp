@@ -1,6 +1,7 @@
 #include "pages/framework/fIn.h"
 
 #include "protocol/DevOrvel.h"
+#include "settings/PanelSettings.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/OutElement.h"
@@ -122,8 +123,8 @@ void TPageForm::PrepareForWrite() {
 void TPageForm::RestoreDefaults() {
     ApplyHintDefaults(*this);
 }
-void TPageForm::SaveSettings(TIniFile& ini) {
-    SaveControls(*this, ini);
+void TPageForm::StoreValues(TPanelSettings& values) {
+    AddStoredValues(*this, values);
 }
 void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
@@ -189,9 +190,6 @@ void TformIncl::ResetMarks() {
 }
 void TformIncl::LoadFromIni(TIniFile& ini) {
     LoadControls(*this, ini);
-}
-void TformIncl::SaveToIni(TIniFile& ini) {
-    SaveControls(*this, ini);
 }
 void TformIncl::SetDefaults() {
     ApplyItemTextDefaults(*this);
@@ -319,11 +317,10 @@ std::optional<QString> StoredValue(const QWidget* control) {
     }
 }
 
-void SaveControls(const TPageForm& page, TIniFile& ini) {
-    const QString section = page.PageName();
+void AddStoredValues(const TPageForm& page, TPanelSettings& values) {
     for (QWidget* control : page.Controls()) {
         if (const std::optional<QString> value = StoredValue(control))
-            ini.WriteString(section, control->objectName(), *value);
+            values.Set(page.PageName(), control->objectName(), *value, TOrigin::Typed);
     }
 }
 

@@ -28,6 +28,7 @@ class TIniFile;
 class TMaskEdit;
 class TMsgFile;
 class TOutArray;
+class TPanelSettings;
 
 // Where a page builder puts a new control: a parent widget, a layout (the control becomes a child of
 // the layout's widget), or a cell of a grid layout. A layout must already belong to a widget.
@@ -98,8 +99,9 @@ class TPageForm : public QWidget {
     virtual void PrepareForWriteAll() {}
     // "Настройки по умолчанию": the item-index rule.
     virtual void RestoreDefaults();
-    // The page's part of a settings file: the generic store rule.
-    virtual void SaveSettings(TIniFile& ini);
+    // The page's part of a settings file: its fields as the generic store rule stores them, and
+    // what else the page keeps there (main thread). The settings codec writes them.
+    virtual void StoreValues(TPanelSettings& values);
     virtual void LoadSettings(TIniFile& ini);
     // Pages that work with others find them here, once all exist and before any settings load.
     virtual void LinkPages(const TPageLinks& links);
@@ -221,16 +223,14 @@ class TformIncl : public TPageForm {
     virtual void ClearFields();
     virtual void ResetMarks();
     virtual void LoadFromIni(TIniFile& ini);
-    virtual void SaveToIni(TIniFile& ini);
     virtual void SetDefaults();
 
     // The window's hooks mapped onto the five operations: a read clears with the framework's rule
     // and then the page's ClearFields; defaults are SetDefaults; the file goes through
-    // SaveToIni / LoadFromIni.
+    // LoadFromIni (a save is the generic StoreValues unless the page says more).
     void PrepareForRead() override;
     void PrepareForWrite() override;
     void RestoreDefaults() override;
-    void SaveSettings(TIniFile& ini) override { SaveToIni(ini); }
     void LoadSettings(TIniFile& ini) override { LoadFromIni(ini); }
 };
 
@@ -248,7 +248,8 @@ std::optional<bool> HintAsBool(QStringView hint);
 
 // A field's value as the generic store rule writes it; none for a control that is no field.
 std::optional<QString> StoredValue(const QWidget* control);
-// The generic store rule: section = page name, key = control name, value by control kind.
-void SaveControls(const TPageForm& page, TIniFile& ini);
+// The generic store rule: section = page name, key = control name, value by control kind; the
+// values count as typed.
+void AddStoredValues(const TPageForm& page, TPanelSettings& values);
 // Applies the file to the page as program changes, with each kind's rule for an absent key.
 void LoadControls(TPageForm& page, TIniFile& ini);

@@ -1,5 +1,7 @@
 #include "support/FixturePage.h"
 
+#include "settings/PanelSettings.h"
+#include "settings/SettingsCodec.h"
 #include "text/IniFile.h"
 #include "ui_queue/StatusColour.h"
 
@@ -197,7 +199,9 @@ TEST(StoreRule, MaskedValueKeepsItsPositionsThroughAFile) {
     {
         TIniFile ini;
         ASSERT_EQ(ini.Open(path), "");
-        saved.SaveSettings(ini);
+        TPanelSettings values;
+        saved.StoreValues(values);
+        WriteSettings(ini, values);
         ASSERT_EQ(ini.Save(), "");
     }
     TformIncl loaded("formLAN");
