@@ -172,6 +172,11 @@ TPanelSettings TformKeys::ValuesToWrite(QList<QCheckBox*>& disabledTicked) const
     return values;
 }
 
+TPanelSettings TformKeys::WrittenValues() {
+    QList<QCheckBox*> disabledTicked;
+    return AccessCodesAsWritten(ValuesToWrite(disabledTicked));
+}
+
 void TformKeys::meMCodeChange() {
     meMCode->ApplyNumberRule(kCodeDigits);
 }

@@ -44,6 +44,8 @@ class TformKeys : public TformIncl {
     // The values a write takes (main thread); ticks of disabled partitions count as cleared and
     // are listed in disabledTicked.
     TPanelSettings ValuesToWrite(QList<QCheckBox*>& disabledTicked) const;
+    // The codes as the slots the write packs them into.
+    TPanelSettings WrittenValues() override;
     void meMCodeChange();
     void etCode1Change(TMaskEdit* sender);
 };

@@ -100,6 +100,15 @@ TAccessCodes AccessCodesOf(const TPanelSettings& values) {
     return rows;
 }
 
+TPanelSettings AccessCodesAsWritten(TPanelSettings values) {
+    const TAccessCodes packed = PackAccessCodes(AccessCodesOf(values));
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        for (const auto& [field, value] : AccessCodeFields(packed[size_t(n)], n))
+            values.Set(kKeysSection, field, value, TOrigin::Typed);
+    }
+    return values;
+}
+
 QList<QPair<QString, QString>> AccessCodeFields(const TAccessCode& row, int n) {
     const auto flag = [](bool set) { return set ? QStringLiteral("1") : QStringLiteral("0"); };
     QList<QPair<QString, QString>> fields{{CodeField(n), row.code}};

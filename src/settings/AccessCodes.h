@@ -33,6 +33,9 @@ class TPanelSettings;
 
 // The rows as the page's values hold them (a row without a value is "0000", not ticked).
 TAccessCodes AccessCodesOf(const TPanelSettings& values);
+// The page's values with its rows as a write leaves them in the panel: packed into the slots it
+// writes, an empty slot "0000" without partitions. The other fields stay as they are.
+TPanelSettings AccessCodesAsWritten(TPanelSettings values);
 // Each field of a row as a settings file stores it, "field=value", row by row: code, partitions,
 // duress.
 QList<QPair<QString, QString>> AccessCodeFields(const TAccessCode& row, int n);

@@ -21,13 +21,25 @@
 // ---------------------------------------------------------------------------------------------------
 // Images and differences
 
+namespace {
+
+TPageImage ValuesImage(const TPanelSettings& values, const QString& section) {
+    TPageImage image;
+    for (const TPanelSettings::TField& field : values.SectionFields(section))
+        image.append({field.key, field.value});
+    return image;
+}
+
+} // namespace
+
 TPageImage PageImage(TPageForm& page) {
     TPanelSettings values;
     page.StoreValues(values);
-    TPageImage image;
-    for (const TPanelSettings::TField& field : values.SectionFields(page.PageName()))
-        image.append({field.key, field.value});
-    return image;
+    return ValuesImage(values, page.PageName());
+}
+
+TPageImage WrittenImage(TPageForm& page) {
+    return ValuesImage(page.WrittenValues(), page.PageName());
 }
 
 TPageImage SectionImage(const TIniFile& ini, const QString& section) {
@@ -165,7 +177,7 @@ bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& page
         if (!panel)
             continue;
         known = true;
-        differences += PageDifferences(*page, title, *panel, PageImage(*page));
+        differences += PageDifferences(*page, title, *panel, WrittenImage(*page));
     }
     if (!known) {
         log(QStringLiteral("Настройки в панели не известны: запись без сравнения."));

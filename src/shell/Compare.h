@@ -19,6 +19,8 @@ using TPageImage = QList<QPair<QString, QString>>;
 
 // The page's settings as a settings file would hold them.
 TPageImage PageImage(TPageForm& page);
+// The same as a write of the page leaves them in the panel (codes in the slots written).
+TPageImage WrittenImage(TPageForm& page);
 // One section of a settings file.
 TPageImage SectionImage(const TIniFile& ini, const QString& section);
 

@@ -1,4 +1,5 @@
 #include "settings/AccessCodes.h"
+#include "settings/PanelSettings.h"
 #include "support/AccessCodeRows.h"
 #include "support/QtPrint.h"
 
@@ -98,4 +99,31 @@ TEST(AccessCodeRows, ProgrammingCodeMustDifferFromEveryRow) {
          }) {
         EXPECT_EQ(ProgrammingCodeClashes(c.rows, c.programming), c.clashes) << c.programming;
     }
+}
+
+// The comparison before a write sees the codes in the slots the write fills: a code without a partition
+// is no code, the next moves up into its slot, and the slots left over are empty.
+TEST(AccessCodeRows, ValuesAsWrittenHoldTheSlotsTheWriteFills) {
+    TPanelSettings values;
+    values.Set(kKeysSection, kProgrammingCodeField, "9062", TOrigin::Typed);
+    values.Set(kKeysSection, "cbForce1", "1", TOrigin::Typed);                   // not a code field
+    for (const auto& [field, value] : AccessCodeFields(Row("1111", 0, true), 0)) // no partition
+        values.Set(kKeysSection, field, value, TOrigin::Typed);
+    for (const auto& [field, value] : AccessCodeFields(Row("3333", 0x05, true), 2))
+        values.Set(kKeysSection, field, value, TOrigin::Panel);
+
+    const TPanelSettings written = AccessCodesAsWritten(values);
+    const auto value = [&written](const QString& field) { return written.Field(kKeysSection, field)->value; };
+    EXPECT_EQ(value(CodeField(0)), "3333");
+    EXPECT_EQ(value(PartitionField(0, 0)), "1");
+    EXPECT_EQ(value(PartitionField(0, 1)), "0");
+    EXPECT_EQ(value(PartitionField(0, 2)), "1");
+    EXPECT_EQ(value(DuressField(0)), "1");
+    for (int n : {1, 2, 9}) {
+        EXPECT_EQ(value(CodeField(n)), "0000") << n;
+        EXPECT_EQ(value(PartitionField(n, 0)), "0") << n;
+        EXPECT_EQ(value(DuressField(n)), "0") << n;
+    }
+    EXPECT_EQ(value(kProgrammingCodeField), "9062");
+    EXPECT_EQ(value("cbForce1"), "1");
 }

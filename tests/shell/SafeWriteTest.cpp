@@ -9,6 +9,7 @@
 #include "text/IniFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
@@ -153,6 +154,21 @@ TEST_F(SafeWrite, WriteAllListsTheEditedFieldAndWritesOnlyWhenTold) {
     const TModals again = Click(form->tbtnWriteAll, false, 1);
     EXPECT_TRUE(again.tables.isEmpty());
     EXPECT_EQ(again.boxes, QStringList{"Запись всех параметров завершена!"});
+}
+
+// Codes are compared as the slots the write fills: a code typed into the second row of a panel
+// without codes goes into the first slot, and that is what the list names.
+TEST_F(SafeWrite, CodesAreListedByTheSlotTheWriteFills) {
+    ReadAllSettings();
+    auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
+    TypeNumber(keys->etCode[1], "1234");
+    keys->cbRazd[1][0]->click();
+
+    const TModals seen = Click(form->tbtnWriteAll, true, 1);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_EQ(seen.tables[0], (QList<QStringList>{{"Коды", "Коды: 1, Код", "0000", "1234"},
+                                                  {"Коды", "Коды: 1, Номера разделов 1", "нет", "да"}}));
+    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.codeEntries[0]; }), "1234010");
 }
 
 TEST_F(SafeWrite, NothingDifferentIsSaidAndWrittenAllTheSame) {

@@ -126,6 +126,11 @@ void TPageForm::RestoreDefaults() {
 void TPageForm::StoreValues(TPanelSettings& values) {
     AddStoredValues(*this, values);
 }
+TPanelSettings TPageForm::WrittenValues() {
+    TPanelSettings values;
+    StoreValues(values);
+    return values;
+}
 void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
 }

@@ -102,6 +102,9 @@ class TPageForm : public QWidget {
     // The page's part of a settings file: its fields as the generic store rule stores them, and
     // what else the page keeps there (main thread). The settings codec writes them.
     virtual void StoreValues(TPanelSettings& values);
+    // The values as a write of the page leaves them in the panel, for the comparison before it: the
+    // stored values unless the write moves them (main thread).
+    virtual TPanelSettings WrittenValues();
     virtual void LoadSettings(TIniFile& ini);
     // Pages that work with others find them here, once all exist and before any settings load.
     virtual void LinkPages(const TPageLinks& links);
