@@ -14,7 +14,6 @@
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
-#include "widgets/Panel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,17 +21,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
+
+#include <atomic>
+#include <utility>
 
 namespace {
 
-// The session with hidden stand-ins for what the window shows: the connection dialog's status
-// line, its OK button, the master key and port fields, the log, the version panel.
+// What the connection's steps say on the worker thread, taken up on the main thread.
+class TConnectionSteps {
+  public:
+    void Status(const QString& text) {
+        const QMutexLocker lock(&m_mutex);
+        m_said.append(text);
+    }
+    // What was said since the last call.
+    QStringList Take() {
+        const QMutexLocker lock(&m_mutex);
+        return std::exchange(m_said, {});
+    }
+    std::atomic<bool> connected{false}; // written by the worker once the panel has answered
+
+  private:
+    QMutex m_mutex;
+    QStringList m_said;
+};
+
+// The session with hidden stand-ins for what the window holds: the master key and port fields a
+// settings file takes, and the log.
 class TBatchRun {
   public:
     TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment);
@@ -59,16 +79,13 @@ class TBatchRun {
     TMsgFile m_catalogue;
     QWidget m_host; // never shown; parent of the pages and the stand-ins
     QPlainTextEdit* m_log = nullptr;
-    TPanel* m_statusLine = nullptr;
-    QPushButton* m_connected = nullptr;
     QComboBox* m_port = nullptr;
     QLineEdit* m_masterKey = nullptr;
-    QLabel* m_version = nullptr;
     QAction* m_debugMemo = nullptr;
     QAction* m_debugLog = nullptr;
     TPanelSession m_session;
     QTimer m_tick;
-    bool m_connectConfirmed = false;
+    TConnectionSteps m_steps;
     QStringList m_messages; // message boxes the worker posted
     QStringList m_refusals; // the panel's refusals the worker posted
 };
@@ -76,19 +93,14 @@ class TBatchRun {
 TBatchRun::TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment)
     : m_options(options), m_environment(environment), m_session(environment.timings) {
     m_log = new QPlainTextEdit(&m_host);
-    m_statusLine = new TPanel(QString(), &m_host);
-    m_connected = new QPushButton(&m_host);
     m_port = new QComboBox(&m_host);
     m_port->setEditable(true);
     m_port->setEditText(options.port);
     m_masterKey = new QLineEdit(options.masterKey, &m_host);
-    m_version = new QLabel(&m_host);
     m_debugMemo = new QAction(&m_host);
     m_debugLog = new QAction(&m_host);
     m_debugMemo->setCheckable(true);
     m_debugLog->setCheckable(true);
-    // The worker clicks the connection dialog's OK once the panel has answered.
-    QObject::connect(m_connected, &QPushButton::clicked, [this] { m_connectConfirmed = true; });
 }
 
 void TBatchRun::FlushLog() {
@@ -143,10 +155,9 @@ int TBatchRun::Run() {
                 Report(line.trimmed());
         });
     TDevOrvel::TWindowLinks links;
-    links.statusLine = m_statusLine;
-    links.splashOk = m_connected;
-    links.masterKey = m_masterKey;
-    links.versionPanel = m_version;
+    links.connectionStatus = [this](const QString& text) { m_steps.Status(text); };
+    links.connected = [this] { m_steps.connected.store(true); };
+    links.masterKey = [key = m_options.masterKey] { return key; };
     m_session.Device().SetLinks(std::move(links));
     m_session.RegisterRoutines(m_catalogue);
     // The pages start as the window's do, from what the user had last time (view settings, fields
@@ -212,21 +223,22 @@ int TBatchRun::Connect() {
     Report(QStringLiteral("Подключение к панели на порту %1").arg(m_options.port));
     QString lastStatus;
     const auto followStatus = [&] {
-        if (m_statusLine->text() != lastStatus) {
-            lastStatus = m_statusLine->text();
-            if (!lastStatus.isEmpty())
-                Report(lastStatus);
+        for (const QString& text : m_steps.Take()) {
+            if (text != lastStatus && !text.isEmpty())
+                Report(text);
+            lastStatus = text;
         }
     };
-    m_session.StartWorker(m_options.port, TModemLinks{m_statusLine, nullptr});
-    while (!m_connectConfirmed && m_session.WorkerTakesRequests()) {
+    m_session.StartWorker(m_options.port,
+                          TModemLinks{[this](const QString& text) { m_steps.Status(text); }, nullptr});
+    while (!m_steps.connected.load() && m_session.WorkerTakesRequests()) {
         ServeEventsFor(-1, 20);
         followStatus();
     }
-    // What the worker posted as it gave up (the reason on the status line).
+    // What the worker said as it gave up (the reason).
     m_session.Serve();
     followStatus();
-    if (!m_connectConfirmed || !m_session.WorkerTakesRequests())
+    if (!m_steps.connected.load() || !m_session.WorkerTakesRequests())
         return m_session.Device().LoginRefused.load() ? ExitWrongKey : ExitNoConnection;
     for (TPageForm* page : m_session.Pages())
         page->ConnectionChanged(true);

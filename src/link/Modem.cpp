@@ -150,17 +150,21 @@ void TModem::run() {
     m_runEnded.store(true, std::memory_order_release);
 }
 
+void TModem::Status(const QString& text) const {
+    if (m_links.status)
+        m_links.status(text);
+}
+
 void TModem::OpenPort() {
     ClosePort();
-    m_queue.PostControl(m_links.statusLine, QStringLiteral("Открываем COM порт: ") + m_portName);
+    Status(QStringLiteral("Открываем COM порт: ") + m_portName);
     try {
         m_port.Open(m_portName);
         Log(QStringLiteral(" # Успешно открыли COM порт: ") + m_portName);
-        m_queue.PostControl(m_links.statusLine, QStringLiteral("Успешно открыли COM порт: ") + m_portName);
+        Status(QStringLiteral("Успешно открыли COM порт: ") + m_portName);
     } catch (const SerialError& e) {
         Log(QStringLiteral(" # !!! Ошибка открытия COM порта: ") + QString::fromLocal8Bit(e.what()));
-        m_queue.PostControl(m_links.statusLine,
-                            QStringLiteral("Ошибка при открытии COM порта: ") + m_portName);
+        Status(QStringLiteral("Ошибка при открытии COM порта: ") + m_portName);
         RequestStop();
     }
 }

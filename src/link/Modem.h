@@ -21,8 +21,8 @@ enum TReplyCheck : int { ReplyClean = 0, LinkLost = 1, ReplyError = 2 };
 
 // Controls of the main window the worker touches, through the update queue only.
 struct TModemLinks {
-    QWidget* statusLine = nullptr;               // the connection dialog's status line
-    QAbstractButton* disconnectButton = nullptr; // "Отключиться", clicked when the worker ends
+    std::function<void(const QString& text)> status; // the port's opening, for the connection's status line
+    QAbstractButton* disconnectButton = nullptr;     // "Отключиться", clicked when the worker ends
 };
 
 // The worker thread of one connection. It owns the serial port, runs the operation loop of the
@@ -60,6 +60,8 @@ class TModem : public QThread {
 
     void OpenPort();
     void ClosePort();
+    // A step of the connection for its status line.
+    void Status(const QString& text) const;
     void WriteText(const QString& text); // throws SerialError
     void FlushInput();
     bool ReadUntil(QString& reply, int timeoutMs, const QString& terminator);

@@ -68,13 +68,17 @@ struct TExchangeResult {
 // holds the port while the worker is held).
 class TDevOrvel : public TDevice {
   public:
-    // Controls of the main window the protocol touches, through the update queue or Synchronize.
+    // What the protocol tells whoever runs the connection, and the controls of the main window it
+    // touches, through the update queue or Synchronize.
     struct TWindowLinks {
-        QWidget* statusLine = nullptr;       // the connection dialog's status line
-        QAbstractButton* splashOk = nullptr; // its hidden OK button
-        QWidget* masterKey = nullptr;        // the connect dialog's master key field
-        QLabel* versionPanel = nullptr;      // status bar panel "Версия прошивки:"
-        QLabel* operationPanel = nullptr;    // status bar panel of the running operation and its result
+        // The connection's steps, on the worker thread: its progress and how it ended (the
+        // connection dialog's status line), the panel's firmware version, and that it is made.
+        std::function<void(const QString& text)> connectionStatus;
+        std::function<void(const QString& version)> versionRead;
+        std::function<void()> connected;
+        // The master key the login sends, asked on the main thread as the connection starts.
+        std::function<QString()> masterKey;
+        QLabel* operationPanel = nullptr; // status bar panel of the running operation and its result
         QWidget* pageTree = nullptr;
         std::vector<QWidget*> lockedControls; // tool buttons and page buttons locked by operations
         std::vector<QAction*> lockedMenus;    // menus and menu entries locked by operations

@@ -4,9 +4,6 @@
 
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
-#include "widgets/FieldAccess.h"
-
-#include <QAbstractButton>
 
 #include <thread>
 
@@ -97,7 +94,8 @@ void TDevOrvel::RunRegistered() {
 }
 
 void TDevOrvel::PostStatusLine(const QString& text) {
-    m_queue.PostControl(m_links.statusLine, text);
+    if (m_links.connectionStatus)
+        m_links.connectionStatus(text);
 }
 
 bool TDevOrvel::Authorize(const QString& key, QString& message) {
@@ -145,7 +143,8 @@ void TDevOrvel::ConnectPanel() {
 void TDevOrvel::ConnectSteps() {
     TModem& worker = *m_worker.load();
     QString key;
-    Synchronize([&] { key = FieldText(m_links.masterKey); });
+    if (m_links.masterKey)
+        Synchronize([&] { key = m_links.masterKey(); });
     QString message;
     LoginRefused.store(false);
     if (!Authorize(key, message)) {
@@ -168,7 +167,8 @@ void TDevOrvel::ConnectSteps() {
             PostStatusLine(QStringLiteral("ОШИБКА! Сбой соединения"));
             worker.RequestStop();
         } else {
-            m_queue.PostStatus(reply, m_links.versionPanel);
+            if (m_links.versionRead)
+                m_links.versionRead(reply);
             VersionText = reply;
             if (const auto numbers = ParseVersionNumbers(reply)) {
                 VersionMajor = numbers->major;
@@ -183,7 +183,8 @@ void TDevOrvel::ConnectSteps() {
     if (worker.StopRequested())
         return;
     PostStatusLine(QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"));
-    m_queue.PostClick(m_links.splashOk);
+    if (m_links.connected)
+        m_links.connected();
     if (worker.StopRequested())
         return;
     Sleep(m_timings.afterConnectMs);

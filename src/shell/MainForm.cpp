@@ -23,6 +23,7 @@
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/ComboBoxPatch.h"
+#include "widgets/FieldAccess.h"
 #include "widgets/Keyboard.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
@@ -146,11 +147,16 @@ void TForm1::CreateProtocol() {
 
 void TForm1::LinkProtocolToWindow() {
     m_session->SetApplyContext(Memo1, this);
+    TOutArray& queue = m_session->Device().Queue();
     TDevOrvel::TWindowLinks links;
-    links.statusLine = m_splash->StatusLine;
-    links.splashOk = m_splash->HiddenOk;
-    links.masterKey = m_connectDlg->meMasterKey;
-    links.versionPanel = StatusPanels[2];
+    links.connectionStatus = [&queue, line = m_splash->StatusLine](const QString& text) {
+        queue.PostControl(line, text);
+    };
+    links.connected = [&queue, ok = m_splash->HiddenOk] { queue.PostClick(ok); };
+    links.versionRead = [&queue, panel = StatusPanels[2]](const QString& version) {
+        queue.PostStatus(version, panel);
+    };
+    links.masterKey = [key = m_connectDlg->meMasterKey] { return FieldText(key); };
     links.operationPanel = lbOperation;
     links.pageTree = tv1;
     links.lockedControls = LockedToolButtons();
@@ -579,7 +585,11 @@ void TForm1::mnuConnectClick() {
     StatusPanels[0]->setText(port);
     StatusPanels[1]->clear();
     m_splash->StatusLine->clear();
-    m_session->StartWorker(port, TModemLinks{m_splash->StatusLine, tbtnDisconnect});
+    TOutArray& queue = m_session->Device().Queue();
+    m_session->StartWorker(port, TModemLinks{[&queue, line = m_splash->StatusLine](const QString& text) {
+                                                 queue.PostControl(line, text);
+                                             },
+                                             tbtnDisconnect});
     if (m_splash->exec() == QDialog::Accepted && Worker() && !Worker()->StopRequested()) {
         SetConnectedCommands(true);
         // The update dialog may have been offered while the connection dialog was closing.

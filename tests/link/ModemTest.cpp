@@ -4,7 +4,6 @@
 #include "support/QueueLog.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
-#include "widgets/Panel.h"
 
 #include <QtTest/QTest>
 
@@ -22,8 +21,7 @@ struct LinkFixture : ::testing::Test {
     PtyPeer peer;
     TOutArray queue;
     TSynchronizer sync{queue};
-    TPanel statusLine;
-    TModem modem{peer.SlavePath(), [](std::uint8_t) {}, queue, sync, {&statusLine, nullptr}};
+    TModem modem{peer.SlavePath(), [](std::uint8_t) {}, queue, sync};
 
     void SetUp() override {
         modem.OpenPort();
@@ -56,14 +54,14 @@ TEST(LinkOpen, PortThatCannotBeOpenedEndsTheWorkerWithoutSending) {
         SCOPED_TRACE(c.port.toStdString());
         TOutArray queue;
         TSynchronizer sync(queue);
-        TPanel statusLine;
+        QStringList said; // the connection's status, from the worker, read once it has ended
         std::vector<std::uint8_t> operations;
         // Should the port open after all, the first operation ends the worker.
         auto run = [&](std::uint8_t code) {
             operations.push_back(code);
             throw std::runtime_error("operation on a port that should not have opened");
         };
-        TModem modem(c.port, run, queue, sync, {&statusLine, nullptr});
+        TModem modem(c.port, run, queue, sync, {[&said](const QString& text) { said << text; }, nullptr});
         modem.start();
         sync.WaitForThread(modem);
         const QStringList lines = TakeLogLines(queue);
@@ -72,7 +70,8 @@ TEST(LinkOpen, PortThatCannotBeOpenedEndsTheWorkerWithoutSending) {
         EXPECT_TRUE(lines[1].startsWith(" # !!! Ошибка открытия COM порта: ")) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
         EXPECT_EQ(lines[2], " # Поток завершил работу");
-        EXPECT_EQ(statusLine.text(), "Ошибка при открытии COM порта: " + c.port);
+        EXPECT_EQ(said,
+                  QStringList({"Открываем COM порт: " + c.port, "Ошибка при открытии COM порта: " + c.port}));
         EXPECT_TRUE(operations.empty()); // not even the reboot
     }
     EXPECT_TRUE(peer.ReadAvailable().isEmpty());

@@ -6,8 +6,6 @@
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 
-#include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,11 +70,11 @@ struct SilentPanel : ::testing::Test {
     TPortDevice port{peer.SlavePath(), Shrunk()};
     TDevOrvel& device = port.device;
     TModem& modem = port.modem;
-    QLineEdit masterKey;
+    QString masterKey;
 
     void SetUp() override {
         TDevOrvel::TWindowLinks links;
-        links.masterKey = &masterKey;
+        links.masterKey = [this] { return masterKey; };
         device.SetLinks(links);
     }
 
@@ -113,7 +111,7 @@ TEST_F(SilentPanel, EachExchangeTakesItsTimingFields) {
 }
 
 TEST_F(SilentPanel, ConnectingTakesTheLoginStopAndVersionFields) {
-    masterKey.setText("1234");
+    masterKey = "1234";
     device.ConnectPanel();
     QStringList expected{"+id=1234", "[", "[", "[", "+sp"};
     expected += QStringList(5, "+v");
