@@ -18,9 +18,6 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
-class QAction;
-class QLabel;
 class QWidget;
 class TOutArray;
 class TSynchronizer;
@@ -78,10 +75,14 @@ class TDevOrvel : public TDevice {
         std::function<void()> connected;
         // The master key the login sends, asked on the main thread as the connection starts.
         std::function<QString()> masterKey;
-        QLabel* operationPanel = nullptr; // status bar panel of the running operation and its result
-        QWidget* pageTree = nullptr;
-        std::vector<QWidget*> lockedControls; // tool buttons and page buttons locked by operations
-        std::vector<QAction*> lockedMenus;    // menus and menu entries locked by operations
+        // The running operation and its result, for the status bar (worker thread).
+        std::function<void(const QString& text)> operationStatus;
+        // The walk of read-all and write-all has reached the page at this position of the tree
+        // (worker thread).
+        std::function<void(int position)> pageReached;
+        // An operation locks the window's commands as it starts and unlocks them as it ends
+        // (worker thread).
+        std::function<void(bool locked)> lockCommands;
         // Synchronous calls into the main thread.
         std::function<void()> resetUpdateState;
         std::function<void(quint16 major, quint16 minor)> offerUpdate;

@@ -331,9 +331,6 @@ void TDevOrvel::PollLiveReadings() {
 }
 
 void TDevOrvel::SetCommandsLocked(bool locked) {
-    m_queue.PostEnabled(m_links.pageTree, !locked);
-    for (QWidget* control : m_links.lockedControls)
-        m_queue.PostEnabled(control, !locked);
-    for (QAction* menu : m_links.lockedMenus)
-        m_queue.PostMenuItem(menu, !locked);
+    if (m_links.lockCommands)
+        m_links.lockCommands(locked);
 }

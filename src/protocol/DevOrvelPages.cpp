@@ -188,7 +188,8 @@ void TDevOrvel::Walk(bool write, bool quiet) {
                          .arg(routines.title));
         CurrentPage.store(routines.page);
         m_queue.PostShow(routines.page);
-        m_queue.PostSelectNode(m_links.pageTree, int(position));
+        if (m_links.pageReached)
+            m_links.pageReached(int(position));
         // The page itself, not CurrentPage: the window may still be applying an earlier page's show
         // record, which sets CurrentPage back to that page.
         RunPage(write, routines.page);
@@ -212,7 +213,8 @@ void TDevOrvel::Walk(bool write, bool quiet) {
     if (complete && !m_pages.empty()) {
         CurrentPage.store(m_pages.front().page);
         m_queue.PostShow(m_pages.front().page);
-        m_queue.PostSelectNode(m_links.pageTree, 0);
+        if (m_links.pageReached)
+            m_links.pageReached(0);
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
         LogHidden(kEquals81);
         // A walk in which the panel left fields unconfirmed or a page undecoded does not end with

@@ -84,8 +84,8 @@ void TDevOrvel::Refuse(const QString& caption, const QString& text, const QStrin
 }
 
 void TDevOrvel::ReportStatus(const QString& text) {
-    if (m_links.operationPanel)
-        m_queue.PostStatus(text, m_links.operationPanel);
+    if (m_links.operationStatus)
+        m_links.operationStatus(text);
 }
 
 void TDevOrvel::ReportResult(const QString& text) {

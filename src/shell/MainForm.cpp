@@ -157,14 +157,23 @@ void TForm1::LinkProtocolToWindow() {
         queue.PostStatus(version, panel);
     };
     links.masterKey = [key = m_connectDlg->meMasterKey] { return FieldText(key); };
-    links.operationPanel = lbOperation;
-    links.pageTree = tv1;
-    links.lockedControls = LockedToolButtons();
+    links.operationStatus = [&queue, panel = lbOperation](const QString& text) {
+        queue.PostStatus(text, panel);
+    };
+    links.pageReached = [&queue, tree = tv1](int position) { queue.PostSelectNode(tree, position); };
+    m_lockedControls = LockedToolButtons();
     for (TPageForm* page : m_pages) {
         for (QWidget* control : page->OperationLockedControls())
-            links.lockedControls.push_back(control);
+            m_lockedControls.push_back(control);
     }
-    links.lockedMenus = LockedMenus();
+    links.lockCommands = [&queue, tree = tv1, controls = m_lockedControls,
+                          menus = LockedMenus()](bool locked) {
+        queue.PostEnabled(tree, !locked);
+        for (QWidget* control : controls)
+            queue.PostEnabled(control, !locked);
+        for (QAction* menu : menus)
+            queue.PostMenuItem(menu, !locked);
+    };
     links.resetUpdateState = [this] { m_updateDlg->SetState(TformUpdateIns::StateIdle); };
     links.offerUpdate = [this](quint16 major, quint16 minor) { m_updateDlg->OfferUpdate(major, minor); };
     links.showWaiting = [this](bool show) {
@@ -786,11 +795,10 @@ void TForm1::N2Click() {
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {
-    const TDevOrvel::TWindowLinks& links = m_session->Device().Links();
     tv1->setEnabled(enabled);
-    for (QWidget* control : links.lockedControls)
+    for (QWidget* control : m_lockedControls)
         control->setEnabled(enabled);
-    for (QAction* menu : links.lockedMenus)
+    for (QAction* menu : LockedMenus())
         menu->setEnabled(enabled);
 }
 

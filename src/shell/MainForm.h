@@ -209,6 +209,8 @@ class TForm1 : public QMainWindow {
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
     std::vector<QWidget*> LockedToolButtons() const;
     std::vector<QAction*> LockedMenus() const;
+    // The tool buttons and the pages' buttons an operation locks.
+    std::vector<QWidget*> m_lockedControls;
     void Shutdown();
     // Ends the worker and applies what it posted last; pages cleared for a read it never ran get
     // their values back. Closing: message boxes it posted are dropped.
