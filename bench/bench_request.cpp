@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     TSynchronizer sync(queue);
     TDevOrvel device(queue, sync);
     TModem modem(
-        QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync);
+        QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue);
     device.SetWorker(&modem);
     modem.OpenPort();
     if (!modem.PortOpen()) {

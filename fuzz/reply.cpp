@@ -6,7 +6,6 @@
 #include "pages/f_common.h"
 #include "protocol/DevOrvel.h"
 #include "ui_queue/OutArray.h"
-#include "ui_queue/Synchronize.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -82,12 +81,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TOutArray queue;
-    static TSynchronizer sync(queue);
     FuzzedDataProvider input(data, size);
     const QString text = LineText(data, size);
     CheckStripReply(text);
     TModem modem(
-        QStringLiteral("/dev/null"), [](std::uint8_t) {}, queue, sync);
+        QStringLiteral("/dev/null"), [](std::uint8_t) {}, queue);
     CheckCheckReply(modem, text);
     while (queue.Take()) // the log lines of a lost link: nobody shows them here
         ;

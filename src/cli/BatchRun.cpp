@@ -230,7 +230,7 @@ int TBatchRun::Connect() {
         }
     };
     m_session.StartWorker(m_options.port,
-                          TModemLinks{[this](const QString& text) { m_steps.Status(text); }, nullptr});
+                          TModemLinks{[this](const QString& text) { m_steps.Status(text); }, {}});
     while (!m_steps.connected.load() && m_session.WorkerTakesRequests()) {
         ServeEventsFor(-1, 20);
         followStatus();

@@ -2,9 +2,7 @@
 
 #include "text/Cp1251.h"
 #include "ui_queue/OutArray.h"
-#include "ui_queue/Synchronize.h"
 
-#include <QAbstractButton>
 #include <QElapsedTimer>
 
 #include <thread>
@@ -28,9 +26,9 @@ bool HoldsACommandLine(const QString& text) {
 } // namespace
 
 TModem::TModem(const QString& portName, std::function<void(std::uint8_t)> runOperation, TOutArray& queue,
-               TSynchronizer& sync, TLinks links, std::uint8_t finalOperation)
+               TLinks links, std::uint8_t finalOperation)
     : m_portName(portName), m_runOperation(std::move(runOperation)), m_finalOperation(finalOperation),
-      m_queue(queue), m_sync(sync), m_links(links) {}
+      m_queue(queue), m_links(links) {}
 
 void TModem::SetOperation(std::uint8_t code) {
     {
@@ -135,12 +133,8 @@ void TModem::run() {
     }
     ClosePort();
     Log(QStringLiteral(" # Поток завершил работу"));
-    if (m_links.disconnectButton) {
-        bool enabled = false;
-        m_sync.Synchronize([&] { enabled = m_links.disconnectButton->isEnabled(); });
-        if (enabled)
-            m_queue.PostControl(m_links.disconnectButton, QStringLiteral("Click"));
-    }
+    if (m_links.ended)
+        m_links.ended();
     m_queue.SetStopCheck({}); // the next producer brings its own
     {
         std::lock_guard lock(m_requestMutex);

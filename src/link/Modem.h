@@ -11,9 +11,7 @@
 #include <functional>
 #include <mutex>
 
-class QAbstractButton;
 class TOutArray;
-class TSynchronizer;
 class QWidget;
 
 // Result codes of CheckReply.
@@ -22,7 +20,7 @@ enum TReplyCheck : int { ReplyClean = 0, LinkLost = 1, ReplyError = 2 };
 // Controls of the main window the worker touches, through the update queue only.
 struct TModemLinks {
     std::function<void(const QString& text)> status; // the port's opening, for the connection's status line
-    QAbstractButton* disconnectButton = nullptr;     // "Отключиться", clicked when the worker ends
+    std::function<void()> ended; // the worker's loop has ended and its port is closed (worker thread)
 };
 
 // The worker thread of one connection. It owns the serial port, runs the operation loop of the
@@ -33,7 +31,7 @@ class TModem : public QThread {
 
     // finalOperation runs once after the loop, whoever ended it (the protocol's reboot).
     TModem(const QString& portName, std::function<void(std::uint8_t)> runOperation, TOutArray& queue,
-           TSynchronizer& sync, TLinks links = {}, std::uint8_t finalOperation = 19);
+           TLinks links = {}, std::uint8_t finalOperation = 19);
     ~TModem() override;
 
     void SetOperation(std::uint8_t code);
@@ -95,7 +93,6 @@ class TModem : public QThread {
     const std::function<void(std::uint8_t)> m_runOperation;
     const std::uint8_t m_finalOperation;
     TOutArray& m_queue;
-    TSynchronizer& m_sync;
     const TLinks m_links;
     SerialPort m_port; // used by one thread at a time: the worker, or whoever holds it suspended
     std::atomic<std::uint8_t> m_operation{1}; // written by the main thread and the worker

@@ -595,10 +595,18 @@ void TForm1::mnuConnectClick() {
     StatusPanels[1]->clear();
     m_splash->StatusLine->clear();
     TOutArray& queue = m_session->Device().Queue();
-    m_session->StartWorker(port, TModemLinks{[&queue, line = m_splash->StatusLine](const QString& text) {
-                                                 queue.PostControl(line, text);
-                                             },
-                                             tbtnDisconnect});
+    TModemLinks links;
+    links.status = [&queue, line = m_splash->StatusLine](const QString& text) {
+        queue.PostControl(line, text);
+    };
+    // A worker that ends by itself (the link lost) disconnects the window.
+    links.ended = [&queue, &sync = m_session->Device().Sync(), button = tbtnDisconnect] {
+        bool enabled = false;
+        sync.Synchronize([&] { enabled = button->isEnabled(); });
+        if (enabled)
+            queue.PostClick(button);
+    };
+    m_session->StartWorker(port, std::move(links));
     if (m_splash->exec() == QDialog::Accepted && Worker() && !Worker()->StopRequested()) {
         SetConnectedCommands(true);
         // The update dialog may have been offered while the connection dialog was closing.

@@ -110,8 +110,8 @@ void TPanelSession::StartWorker(const QString& port, TModemLinks links) {
     StopWorker();
     m_panelValues.Clear(); // a new connection may be to another panel
     m_worker = std::make_unique<TModem>(
-        port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, *m_sync,
-        links, OpReboot);
+        port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, links,
+        OpReboot);
     m_device->SetWorker(m_worker.get());
     m_worker->start();
 }

@@ -21,7 +21,7 @@ struct LinkFixture : ::testing::Test {
     PtyPeer peer;
     TOutArray queue;
     TSynchronizer sync{queue};
-    TModem modem{peer.SlavePath(), [](std::uint8_t) {}, queue, sync};
+    TModem modem{peer.SlavePath(), [](std::uint8_t) {}, queue};
 
     void SetUp() override {
         modem.OpenPort();
@@ -61,7 +61,7 @@ TEST(LinkOpen, PortThatCannotBeOpenedEndsTheWorkerWithoutSending) {
             operations.push_back(code);
             throw std::runtime_error("operation on a port that should not have opened");
         };
-        TModem modem(c.port, run, queue, sync, {[&said](const QString& text) { said << text; }, nullptr});
+        TModem modem(c.port, run, queue, {[&said](const QString& text) { said << text; }, nullptr});
         modem.start();
         sync.WaitForThread(modem);
         const QStringList lines = TakeLogLines(queue);
@@ -157,7 +157,7 @@ TEST_F(LinkFixture, CheckReplyClassifiesLinkLossBeforeErrors) {
                           Case{"error\r", ReplyClean, false}, Case{"BUSY ERROR", LinkLost, true},
                           Case{"DISCONNECT", LinkLost, true}}) {
         TModem fresh(
-            peer.SlavePath(), [](std::uint8_t) {}, queue, sync);
+            peer.SlavePath(), [](std::uint8_t) {}, queue);
         EXPECT_EQ(fresh.CheckReply(c.reply), c.code) << c.reply;
         EXPECT_EQ(fresh.StopRequested(), c.stops) << c.reply;
     }
@@ -196,7 +196,7 @@ TEST(LinkSuspend, ParkedWorkerOutlastsAStopUntilResumed) {
         ++passes;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    TModem modem(peer.SlavePath(), run, queue, sync);
+    TModem modem(peer.SlavePath(), run, queue);
     modem.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return passes.load() > 0; }, 5000));
     modem.Suspend();

@@ -17,7 +17,7 @@ struct TPortDevice {
     TPortDevice(const QString& port, const TTimings& timings)
         : device(queue, sync, timings),
           modem(
-              port, [this](std::uint8_t code) { device.RunOperation(code); }, queue, sync) {
+              port, [this](std::uint8_t code) { device.RunOperation(code); }, queue) {
         device.SetWorker(&modem);
         modem.OpenPort();
         TakeLogLines(queue); // the port's opening lines

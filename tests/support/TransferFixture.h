@@ -97,7 +97,7 @@ class TransferFixture : public ::testing::Test {
     TOutArray queue;
     TSynchronizer sync{queue};
     TDevOrvel device{queue, sync, Shortened()};
-    TModem modem{QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue, sync};
+    TModem modem{QString::fromStdString(panel.PortPath()), [](std::uint8_t) {}, queue};
     // The records the routines posted, refusals among them; log lines and the rest are dropped.
     std::vector<std::unique_ptr<TOutElement>> TakeRecords(int kind) {
         std::vector<std::unique_ptr<TOutElement>> taken;
