@@ -1,13 +1,13 @@
 #pragma once
 
 #include "link/Modem.h"
+#include "protocol/FieldState.h"
 #include "protocol/OpCodes.h"
 #include "protocol/PageRoutines.h"
 #include "protocol/Timings.h"
 #include "protocol/device.h"
 #include "text/Digits.h"
 
-#include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
@@ -50,8 +50,11 @@ struct TExchange {
     int delayMs = 0;
     // A reply holding "ERROR" sets Aborted.
     bool abortOnError = false;
-    // Normal colour while the exchange runs, then blue on a confirmed reply and red otherwise.
-    QWidget* statusLabel = nullptr;
+    // A field with a status label of its own: told it is asked as the exchange starts, then whether
+    // the panel confirmed it. The status bar names it by the label's caption (the command when that
+    // is empty) while a silent panel's attempts run.
+    std::function<void(TFieldState state)> marked;
+    QString caption;
 };
 
 struct TExchangeResult {
@@ -97,9 +100,6 @@ class TDevOrvel : public TDevice {
     TModem* Worker() const { return m_worker.load(); }
     // Pages in the order of the page tree; the walk of read-all and write-all follows it.
     void RegisterPage(TPageRoutines routines);
-    // What the status bar calls a field the panel does not answer: the caption of its status label.
-    // Set up before a worker starts.
-    void SetFieldNames(QHash<const QWidget*, QString> names) { m_fieldNames = std::move(names); }
     // Operations whose bodies live with their pages (history, event texts).
     void RegisterOperation(std::uint8_t code, std::function<void()> body) {
         m_operations[code] = std::move(body);
@@ -249,10 +249,9 @@ class TDevOrvel : public TDevice {
     std::atomic<TModem*> m_worker{nullptr}; // written by the main thread between connections
     std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
     std::map<std::uint8_t, std::function<void()>> m_operations;
-    std::uint8_t m_runningCode = OpIdle;         // worker only: the code RunOperation is running
-    int m_failedLabelled = 0;                    // worker only: exchanges the panel did not confirm, with a
-    int m_failedUnlabelled = 0;                  // status label and without one
-    std::atomic<int> m_failedRoutines{0};        // page routines that gave up; written by whoever logs
-    QElapsedTimer m_lastPoll;                    // worker only
-    QHash<const QWidget*, QString> m_fieldNames; // set up before the first worker starts
+    std::uint8_t m_runningCode = OpIdle;  // worker only: the code RunOperation is running
+    int m_failedLabelled = 0;             // worker only: exchanges the panel did not confirm, with a
+    int m_failedUnlabelled = 0;           // status label and without one
+    std::atomic<int> m_failedRoutines{0}; // page routines that gave up; written by whoever logs
+    QElapsedTimer m_lastPoll;             // worker only
 };

@@ -2,7 +2,6 @@
 
 #include "text/Digits.h"
 #include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
 #include "ui_queue/Synchronize.h"
 
 #include <QScopeGuard>
@@ -100,12 +99,12 @@ TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how
     TModem* worker = m_worker.load();
     if (!worker || worker->StopRequested())
         return result;
-    if (how.statusLabel)
-        m_queue.PostColor(how.statusLabel, QColor());
+    if (how.marked)
+        how.marked(TFieldState::Asking);
     const int exchanges = how.separateAttempts ? how.attempts : 1;
     const int attemptsEach = how.separateAttempts ? 1 : how.attempts;
     // While a silent panel's attempts run, the status bar names the field they are for.
-    const QString field = m_fieldNames.value(how.statusLabel, command);
+    const QString field = how.caption.isEmpty() ? command : how.caption;
     const auto retrying = [this, &field](int attempt, int attempts) {
         ReportStatus(QStringLiteral("Панель не отвечает: «%1», попытка %2 из %3")
                          .arg(field)
@@ -132,10 +131,10 @@ TExchangeResult TDevOrvel::Exchange(const QString& command, const TExchange& how
             Aborted.store(true);
         }
     }
-    if (how.statusLabel)
-        m_queue.PostColor(how.statusLabel, result.ok ? kStatusBlue : kStatusRed);
+    if (how.marked)
+        how.marked(Confirmation(result.ok));
     if (!result.ok)
-        ++(how.statusLabel ? m_failedLabelled : m_failedUnlabelled);
+        ++(how.marked ? m_failedLabelled : m_failedUnlabelled);
     return result;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // The captions of the pages' labels, buttons and boxes, by control, for the status bar to name a
 // field the panel does not answer.
-template <class Pages> QHash<const QWidget*, QString> FieldCaptions(const Pages& pages) {
+QHash<const QWidget*, QString> FieldCaptions(const QWidget* page) {
     QHash<const QWidget*, QString> captions;
     const auto add = [&captions](const QWidget* control, QString text) {
         text = text.remove(u'&').trimmed();
@@ -29,14 +29,12 @@ template <class Pages> QHash<const QWidget*, QString> FieldCaptions(const Pages&
         if (!text.isEmpty())
             captions.insert(control, text);
     };
-    for (const QWidget* page : pages) {
-        for (const QLabel* label : page->findChildren<QLabel*>())
-            add(label, label->text());
-        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
-            add(button, button->text());
-        for (const QGroupBox* box : page->findChildren<QGroupBox*>())
-            add(box, box->title());
-    }
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        add(label, label->text());
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        add(button, button->text());
+    for (const QGroupBox* box : page->findChildren<QGroupBox*>())
+        add(box, box->title());
     return captions;
 }
 
@@ -88,7 +86,8 @@ void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
         device.RegisterPage(std::move(routines));
     }
     device.RegisterOperation(OpWriteTexts, [&device, &catalogue] { WriteSystemTexts(device, catalogue); });
-    device.SetFieldNames(FieldCaptions(m_pages));
+    for (TPageForm* page : m_pages)
+        page->SetCaptions(FieldCaptions(page));
 }
 
 void TPanelSession::AddPageTargets(TSettingsTargets& targets) const {

@@ -17,7 +17,10 @@ TAnswer TTransfer::QueryField(const QString& command, const QString& field) {
     TExchange how = m_device.StandardRequest();
     how.separateAttempts = false;
     how.abortOnError = false;
-    how.statusLabel = m_events.StatusLabel(field);
+    if (const std::optional<QString> caption = m_events.LabelCaption(field)) {
+        how.caption = *caption;
+        how.marked = [this, field](TFieldState state) { m_events.Marked({field}, state); };
+    }
     return Exchange(command, how);
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 
+#include "protocol/FieldState.h"
+
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include <optional>
+
 class TDevOrvel;
 class TPanelSettings;
 struct TExchange;
 struct TTimings;
-
-// Where the panel stands on a field: being asked, confirmed it, or did not.
-enum class TFieldState { Asking, Confirmed, Failed };
-
-inline TFieldState Confirmation(bool ok) {
-    return ok ? TFieldState::Confirmed : TFieldState::Failed;
-}
 
 // What a page's transfer tells whoever shows the page, as each exchange ends (worker thread). Fields
 // are named by their keys in the page's section of a settings file.
@@ -34,8 +30,9 @@ class TTransferEvents {
     }
     // The state of an exchange for fields that has no status label of its own.
     virtual void Marked(const QStringList& fields, TFieldState state) = 0;
-    // The label the exchange of a field colours while it runs; handed to the exchange unlooked-at.
-    virtual QWidget* StatusLabel(const QString& field) const = 0;
+    // The caption of the field's own status label, which its exchange marks while it runs; none
+    // when the field has no label of its own.
+    virtual std::optional<QString> LabelCaption(const QString& field) const = 0;
 };
 
 // Events nobody shows: a transfer run for its wire and its values alone.
@@ -44,7 +41,7 @@ class TSilentEvents : public TTransferEvents {
     void Took(const QString&, const QString&) override {}
     void Shown(const QString&, const QString&) override {}
     void Marked(const QStringList&, TFieldState) override {}
-    QWidget* StatusLabel(const QString&) const override { return nullptr; }
+    std::optional<QString> LabelCaption(const QString&) const override { return std::nullopt; }
 };
 
 struct TAnswer {

@@ -91,7 +91,7 @@ struct ExchangeFixture : ::testing::Test {
                                     : state == TFieldState::Failed  ? kStatusRed
                                                                     : QColor());
         }
-        QWidget* StatusLabel(const QString&) const override { return &label; }
+        std::optional<QString> LabelCaption(const QString&) const override { return label.text(); }
         TOutArray& queue;
         QLineEdit& field;
         QLabel& label;

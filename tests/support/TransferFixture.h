@@ -31,7 +31,7 @@ class TRecordedEvents : public TTransferEvents {
         for (const QString& field : fields)
             m_marks << field + mark;
     }
-    QWidget* StatusLabel(const QString&) const override { return nullptr; }
+    std::optional<QString> LabelCaption(const QString&) const override { return std::nullopt; }
 
     QStringList Took() const { return m_took; }
     QStringList Marks() const { return m_marks; }

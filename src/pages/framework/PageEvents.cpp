@@ -42,6 +42,13 @@ void TPageEvents::Shown(const QString& field, const QString& value) {
     m_queue.PostPutBack(control, text); // applied like any value, but not as the panel's
 }
 
+std::optional<QString> TPageEvents::LabelCaption(const QString& field) const {
+    const QWidget* label = m_labels.value(field);
+    if (!label)
+        return std::nullopt;
+    return m_page.Caption(label);
+}
+
 void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
     const QColor colour = state == TFieldState::Confirmed ? kStatusBlue
                           : state == TFieldState::Failed  ? kStatusRed

@@ -22,7 +22,7 @@ class TPageEvents : public TTransferEvents {
     void Took(const QString& field, const QString& value) override;
     void Shown(const QString& field, const QString& value) override;
     void Marked(const QStringList& fields, TFieldState state) override;
-    QWidget* StatusLabel(const QString& field) const override { return m_labels.value(field); }
+    std::optional<QString> LabelCaption(const QString& field) const override;
 
   private:
     TOutArray& m_queue;

@@ -120,6 +120,10 @@ class TPageForm : public QWidget {
     virtual QList<TPageForm*> PagesTransferredAlone() { return {this}; }
 
     void SetActions(TPageActions actions) { m_actions = std::move(actions); }
+    // The captions of the page's labels, buttons and group boxes, taken on the main thread before a
+    // worker starts, so that the worker may name a label without touching it.
+    void SetCaptions(QHash<const QWidget*, QString> captions) { m_captions = std::move(captions); }
+    QString Caption(const QWidget* control) const { return m_captions.value(control); }
 
     // The values of the edit boxes, masked edits, check boxes, radio buttons and combo boxes as they
     // were before a read cleared them, as control record texts ("true"/"false" for a check box or
@@ -190,6 +194,7 @@ class TPageForm : public QWidget {
     QList<QPointer<QWidget>> m_controls;
     TPageActions m_actions;
     QHash<const QWidget*, QString> m_beforeRead;
+    QHash<const QWidget*, QString> m_captions;
 };
 
 QWidget* FindField(const TPageForm& page, QStringView name);
