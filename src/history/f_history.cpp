@@ -1,7 +1,5 @@
 #include "history/f_history.h"
 
-#include "settings/PanelSettings.h"
-
 #include "history/HistoryCsvDlg.h"
 #include "history/HistoryDownload.h"
 #include "history/HistoryStore.h"
@@ -9,6 +7,8 @@
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "protocol/DevOrvel.h"
+#include "settings/PanelSettings.h"
+#include "settings/SettingsCodec.h"
 #include "text/Cp1251.h"
 #include "text/HexDigit.h"
 #include "text/IniFile.h"
@@ -50,7 +50,6 @@ const QString kRestore = QStringLiteral("Восстановление");
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 const QString kErasedMark = QStringLiteral("31:63:63 31/15/63");
-const QString kSection = QStringLiteral("formHistory");
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;
@@ -431,21 +430,22 @@ void TformHistory::PaintRow(int row) {
 }
 
 void TformHistory::StoreValues(TPanelSettings& values) {
-    values.Set(kSection, QStringLiteral("HistoryInFile"),
+    values.Set(kHistorySection, QStringLiteral("HistoryInFile"),
                btnStart->isHidden() ? QStringLiteral("0") : QStringLiteral("1"), TOrigin::Typed);
     for (int c = 0; c < kColumns; ++c)
-        values.Set(kSection, QStringLiteral("width%1").arg(c), QString::number(StringGrid1->columnWidth(c)),
-                   TOrigin::Typed);
+        values.Set(kHistorySection, QStringLiteral("width%1").arg(c),
+                   QString::number(StringGrid1->columnWidth(c)), TOrigin::Typed);
 }
 
 void TformHistory::LoadSettings(TIniFile& ini) {
-    btnStart->setVisible(ini.ReadString(kSection, QStringLiteral("HistoryInFile"), QStringLiteral("0")) ==
-                         QLatin1String("1"));
+    btnStart->setVisible(ini.ReadString(kHistorySection, QStringLiteral("HistoryInFile"),
+                                        QStringLiteral("0")) == QLatin1String("1"));
     // A stored width too narrow for what the column shows (the old defaults were) grows.
     for (int c = 0; c < kColumns; ++c)
         StringGrid1->setColumnWidth(
-            c, std::max(ini.ReadInteger(kSection, QStringLiteral("width%1").arg(c), DefaultColumnWidth(c)),
-                        DefaultColumnWidth(c)));
+            c, std::max(
+                   ini.ReadInteger(kHistorySection, QStringLiteral("width%1").arg(c), DefaultColumnWidth(c)),
+                   DefaultColumnWidth(c)));
 }
 
 QList<QWidget*> TformHistory::OperationLockedControls() const {

@@ -1,14 +1,20 @@
 #include "settings/FieldTable.h"
 
-const TFieldInfo* FindFieldInfo(const QString& section, const QString& key) {
+const TPageFields* FindPageFields(const QString& section) {
     for (const TPageFields& page : SettingsPages()) {
-        if (section.compare(QLatin1StringView(page.section), Qt::CaseInsensitive) != 0)
-            continue;
-        for (const TFieldInfo& field : page.fields) {
-            if (key.compare(QLatin1StringView(field.key), Qt::CaseInsensitive) == 0)
-                return &field;
-        }
+        if (section.compare(QLatin1StringView(page.section), Qt::CaseInsensitive) == 0)
+            return &page;
+    }
+    return nullptr;
+}
+
+const TFieldInfo* FindFieldInfo(const QString& section, const QString& key) {
+    const TPageFields* page = FindPageFields(section);
+    if (!page)
         return nullptr;
+    for (const TFieldInfo& field : page->fields) {
+        if (key.compare(QLatin1StringView(field.key), Qt::CaseInsensitive) == 0)
+            return &field;
     }
     return nullptr;
 }

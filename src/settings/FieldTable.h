@@ -37,5 +37,7 @@ struct TPageFields {
 // Every settings page's fields.
 std::span<const TPageFields> SettingsPages();
 
+// The table of a page by section, letter case ignored; nullptr when there is none.
+const TPageFields* FindPageFields(const QString& section);
 // The field of a page by section and key, letter case ignored; nullptr when there is none.
 const TFieldInfo* FindFieldInfo(const QString& section, const QString& key);

@@ -1,35 +1,33 @@
 #include "settings/SettingsCodec.h"
 
+#include "settings/AccessCodes.h"
+#include "settings/Common.h"
 #include "settings/FieldTable.h"
+#include "settings/Network.h"
 #include "settings/PanelSettings.h"
+#include "settings/Partitions.h"
+#include "settings/SystemEvents.h"
+#include "settings/Thresholds.h"
+#include "settings/Zones.h"
 #include "text/IniFile.h"
 
 #include <QSet>
 
 const QStringList& SettingsFileSections() {
-    static const QStringList sections{QStringLiteral("formCommon"), QStringLiteral("formLAN"),
-                                      QStringLiteral("formKeys"),   QStringLiteral("formHistory"),
-                                      QStringLiteral("formShleif"), QStringLiteral("formRazd"),
-                                      QStringLiteral("formACP"),    QStringLiteral("formATests")};
+    static const QStringList sections{kCommonSection,     kNetworkSection,     kKeysSection,
+                                      kHistorySection,    kZonesSection,       kPartitionsSection,
+                                      kThresholdsSection, kSystemEventsSection};
     return sections;
 }
 
 namespace {
-
-const TPageFields* TableOf(const QString& section) {
-    for (const TPageFields& page : SettingsPages()) {
-        if (section.compare(QLatin1String(page.section), Qt::CaseInsensitive) == 0)
-            return &page;
-    }
-    return nullptr;
-}
 
 void WriteSection(TIniFile& ini, const TPanelSettings& values, const QString& section) {
     const QList<TPanelSettings::TField> held = values.SectionFields(section);
     if (held.isEmpty())
         return;
     QSet<QString> written; // keys in lower case, as they match
-    if (const TPageFields* table = TableOf(section)) {
+    if (const TPageFields* table = FindPageFields(section)) {
         for (const TFieldInfo& info : table->fields) {
             const QString key = QString::fromUtf8(info.key);
             if (const auto field = values.Field(section, key)) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class TIniFile;
 class TPanelSettings;
+
+// The event log page's section: its view settings only.
+inline const QString kHistorySection = QStringLiteral("formHistory");
 
 // The pages' sections in the order a settings file holds them.
 const QStringList& SettingsFileSections();

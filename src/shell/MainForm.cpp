@@ -145,13 +145,17 @@ void TForm1::CreateProtocol() {
     m_session = std::make_unique<TPanelSession>(m_options.timings);
 }
 
+std::function<void(const QString&)> TForm1::ConnectionStatusLine() {
+    return [&queue = m_session->Device().Queue(), line = m_splash->StatusLine](const QString& text) {
+        queue.PostControl(line, text);
+    };
+}
+
 void TForm1::LinkProtocolToWindow() {
     m_session->SetApplyContext(Memo1, this);
     TOutArray& queue = m_session->Device().Queue();
     TDevOrvel::TWindowLinks links;
-    links.connectionStatus = [&queue, line = m_splash->StatusLine](const QString& text) {
-        queue.PostControl(line, text);
-    };
+    links.connectionStatus = ConnectionStatusLine();
     links.connected = [&queue, ok = m_splash->HiddenOk] { queue.PostClick(ok); };
     links.versionRead = [&queue, panel = StatusPanels[2]](const QString& version) {
         queue.PostStatus(version, panel);
@@ -596,9 +600,7 @@ void TForm1::mnuConnectClick() {
     m_splash->StatusLine->clear();
     TOutArray& queue = m_session->Device().Queue();
     TModemLinks links;
-    links.status = [&queue, line = m_splash->StatusLine](const QString& text) {
-        queue.PostControl(line, text);
-    };
+    links.status = ConnectionStatusLine();
     // A worker that ends by itself (the link lost) disconnects the window.
     links.ended = [&queue, &sync = m_session->Device().Sync(), button = tbtnDisconnect] {
         bool enabled = false;

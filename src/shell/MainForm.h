@@ -207,6 +207,8 @@ class TForm1 : public QMainWindow {
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
+    // The connection dialog's status line, set from the worker through the queue.
+    std::function<void(const QString&)> ConnectionStatusLine();
     std::vector<QWidget*> LockedToolButtons() const;
     std::vector<QAction*> LockedMenus() const;
     // The tool buttons and the pages' buttons an operation locks.
