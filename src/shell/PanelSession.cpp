@@ -5,6 +5,7 @@
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
 #include "ui_queue/Synchronize.h"
@@ -40,19 +41,17 @@ QHash<const QWidget*, QString> FieldCaptions(const QWidget* page) {
 
 } // namespace
 
-TPanelSession::TPanelSession(const TTimings& timings)
-    : m_queue(std::make_unique<TOutArray>()), m_sync(std::make_unique<TSynchronizer>(*m_queue)),
-      m_device(std::make_unique<TDevOrvel>(*m_queue, *m_sync, timings)) {}
+TPanelSession::TPanelSession(const TTimings& timings) : m_connection(timings) {}
 
 TPanelSession::~TPanelSession() {
-    StopWorker();
+    m_connection.StopWorker();
 }
 
 void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, const TMsgFile& catalogue,
                                 const QString& appDir) {
     for (TPageId id : kCreationOrder) {
         const TPageRow& row = RowOf(id);
-        TPageForm* page = row.create(parent);
+        TPageForm* page = CreatePage(id, parent);
         page->setObjectName(QLatin1String(row.section));
         page->SetActions(actions);
         m_pages[size_t(TreePosition(id))] = page;
@@ -74,7 +73,7 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
 }
 
 void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
-    TDevOrvel& device = *m_device;
+    TDevOrvel& device = Device();
     for (int position = 0; position < kPageCount; ++position) {
         const TPageRow& row = kPageTable[size_t(position)];
         TPageRoutines routines;
@@ -106,50 +105,20 @@ QString TPanelSession::PanelObjectNumber() const {
 }
 
 void TPanelSession::StartWorker(const QString& port, TModemLinks links) {
-    StopWorker();
     m_panelValues.Clear(); // a new connection may be to another panel
-    m_worker = std::make_unique<TModem>(
-        port, [device = m_device.get()](std::uint8_t code) { device->RunOperation(code); }, *m_queue, links,
-        OpReboot);
-    m_device->SetWorker(m_worker.get());
-    m_worker->start();
-}
-
-std::uint8_t TPanelSession::StopWorker() {
-    if (!m_worker)
-        return OpIdle;
-    m_worker->RequestStop();
-    m_worker->Resume(); // parked by the update dialog: it ends only once resumed
-    m_sync->WaitForThread(*m_worker);
-    // An operation handed over and never run leaves its code behind.
-    const std::uint8_t leftover = m_worker->CurrentOperation();
-    m_device->SetWorker(nullptr);
-    m_worker.reset();
-    return leftover;
+    m_connection.StartWorker(port, std::move(links));
 }
 
 void TPanelSession::EndWorkerKeepingPages(bool dropBoxes) {
-    const std::uint8_t leftover = StopWorker();
+    const std::uint8_t leftover = m_connection.StopWorker();
     // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
     // anything below, and before the pages are saved at exit.
-    m_queue->DrainQueue(dropBoxes);
+    m_connection.Queue().DrainQueue(dropBoxes);
     if (leftover == OpReadPage || leftover == OpReadAll || leftover == OpReadForBackup) {
         // The pages were cleared for a read that never ran.
         for (TPageForm* page : m_pages)
             page->PutBackReadFields();
     }
-}
-
-bool TPanelSession::WorkerTakesRequests() const {
-    return m_worker && !m_worker->StopRequested();
-}
-
-void TPanelSession::HandOver(std::uint8_t code) {
-    if (!m_worker)
-        return;
-    if (code != OpReboot)
-        m_device->CancelRequested.store(false);
-    m_worker->SetOperation(code);
 }
 
 void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
@@ -180,27 +149,15 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
     };
     context.messageBox = std::move(messageBox);
     context.refusal = std::move(refusal);
-    m_queue->SetApplyContext(std::move(context));
-}
-
-void TPanelSession::Serve() {
-    if (m_queue->PeekKind() != 0)
-        m_queue->DrainQueue();
-    m_sync->ServePending();
-}
-
-void TPanelSession::WaitUntilIdle() {
-    while (m_worker && !m_worker->StopRequested() && m_worker->CurrentOperation() != OpIdle)
-        ServeEventsFor(-1, 20);
-    m_queue->DrainQueue();
+    m_connection.Queue().SetDrainTarget(WindowDrainTarget(std::move(context)));
 }
 
 bool TPanelSession::ReadAllForBackup() {
     PrepareReadAll();
-    m_device->LastReadSound.store(false);
+    Device().LastReadSound.store(false);
     HandOver(OpReadForBackup);
     WaitUntilIdle();
-    return WorkerTakesRequests() && m_device->LastReadSound.load();
+    return WorkerTakesRequests() && Device().LastReadSound.load();
 }
 
 void TPanelSession::PrepareReadAll() {

@@ -3,6 +3,7 @@
 #include "settings/PanelSettings.h"
 
 #include "link/Modem.h"
+#include "protocol/Connection.h"
 #include "protocol/Timings.h"
 #include "shell/PageTable.h"
 
@@ -33,10 +34,10 @@ class TPanelSession {
     TPanelSession(const TPanelSession&) = delete;
     TPanelSession& operator=(const TPanelSession&) = delete;
 
-    TOutArray& Queue() { return *m_queue; }
-    TSynchronizer& Sync() { return *m_sync; }
-    TDevOrvel& Device() { return *m_device; }
-    TModem* Worker() const { return m_worker.get(); }
+    TOutArray& Queue() { return m_connection.Queue(); }
+    TSynchronizer& Sync() { return m_connection.Sync(); }
+    TDevOrvel& Device() { return m_connection.Device(); }
+    TModem* Worker() const { return m_connection.Worker(); }
 
     // Makes every page as a child of parent (creation order, named by its section, given actions),
     // then lets each find the others, the catalogue and the folder of current.ini. The catalogue is
@@ -55,14 +56,14 @@ class TPanelSession {
     void StartWorker(const QString& port, TModemLinks links);
     // Ends the worker, serving its synchronous calls meanwhile; returns the operation it was handed
     // and never ran (OpIdle for none).
-    std::uint8_t StopWorker();
+    std::uint8_t StopWorker() { return m_connection.StopWorker(); }
     // Ends the worker and applies what it posted last; pages cleared for a read it never ran get
     // their values back. dropBoxes: message boxes it posted are dropped.
     void EndWorkerKeepingPages(bool dropBoxes);
     // A worker that still takes requests: one told to stop (a lost link) ends without running more.
-    bool WorkerTakesRequests() const;
+    bool WorkerTakesRequests() const { return m_connection.WorkerTakesRequests(); }
     // Hands the worker an operation; a cancel counts from here on (but a reboot keeps it).
-    void HandOver(std::uint8_t code);
+    void HandOver(std::uint8_t code) { m_connection.HandOver(code); }
 
     // The update queue applies its records with: log lines into memo, message boxes over
     // dialogParent (or to messageBox when given), slider records to the page of their slider.
@@ -72,10 +73,10 @@ class TPanelSession {
 
     // Applies what the worker posted and serves its synchronous calls: whoever drives the session
     // calls it from a timer of the main thread.
-    void Serve();
+    void Serve() { m_connection.Serve(); }
     // Serves the main thread's events until the worker is idle again or has stopped, then applies
     // what it posted. The session's driver keeps serving it meanwhile (its timer).
-    void WaitUntilIdle();
+    void WaitUntilIdle() { m_connection.WaitUntilIdle(); }
     // Reads every page for a backup (a read-all without its closing message) and waits for it; true
     // when the worker is still there and the panel confirmed every field.
     bool ReadAllForBackup();
@@ -91,10 +92,7 @@ class TPanelSession {
     void PrepareWriteAll();
 
   private:
-    std::unique_ptr<TOutArray> m_queue;
-    std::unique_ptr<TSynchronizer> m_sync;
-    std::unique_ptr<TDevOrvel> m_device;
-    std::unique_ptr<TModem> m_worker;
+    TConnection m_connection;
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
     TPanelSettings m_panelValues;                 // main thread only
 };

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <QThread>
 
@@ -119,13 +118,13 @@ void TOutArray::DrainQueue(bool dropBoxes) {
     // from painting for tens of milliseconds when a busy worker had posted many lines.
     QStringList lines;
     const auto appendLines = [&] {
-        if (!lines.isEmpty())
-            m_context.memo->appendPlainText(lines.join(QLatin1Char('\n')));
+        if (!lines.isEmpty() && m_target.logLines)
+            m_target.logLines(lines);
         lines.clear();
     };
     while (PeekKind() != 0) {
         std::unique_ptr<TOutElement> record = Take();
-        if (record->Kind == kMemoOut && m_context.memo) {
+        if (record->Kind == kMemoOut && m_target.logLines) {
             const auto& memo = static_cast<const TMemoOut&>(*record);
             if (memo.Show)
                 lines.append(memo.Text);
@@ -134,8 +133,10 @@ void TOutArray::DrainQueue(bool dropBoxes) {
         appendLines();
         if (dropBoxes && (record->Kind == kMsgOut || record->Kind == kRefusalOut))
             continue;
+        if (!m_target.apply)
+            continue;
         try {
-            ApplyRecord(*record, m_context);
+            m_target.apply(*record);
         } catch (...) {
             // A record that does not suit its target is dropped.
         }

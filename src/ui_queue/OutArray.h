@@ -2,11 +2,21 @@
 
 #include "ui_queue/OutElement.h"
 
+#include <QStringList>
+
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThread;
+
+// Where a drain puts the records (main thread): shown log lines a run at a time, every other record
+// one by one. A record with nowhere to go is dropped.
+struct TDrainTarget {
+    std::function<void(const QStringList& lines)> logLines;
+    std::function<void(const TOutElement& record)> apply;
+};
 
 // The fixed ring of update records between one producer (the worker, or the main thread while it
 // talks to the panel itself) and one consumer (the main thread's 50 ms tick). Slots are numbered
@@ -53,7 +63,7 @@ class TOutArray {
     // dropBoxes: message box records are dropped instead of shown (the window is closing).
     void DrainQueue(bool dropBoxes = false);
     bool Draining() const { return m_draining; }
-    void SetApplyContext(TApplyContext context) { m_context = std::move(context); }
+    void SetDrainTarget(TDrainTarget target) { m_target = std::move(target); }
 
     int Head() const { return m_head.load(std::memory_order_acquire); }
     int Tail() const { return m_tail.load(std::memory_order_acquire); }
@@ -70,7 +80,7 @@ class TOutArray {
     std::atomic<int> m_head{1};                     // written by the consumer only
     std::atomic<int> m_tail{1};                     // written by the producer only
     bool m_draining = false;                        // main thread only
-    TApplyContext m_context;                        // main thread only
+    TDrainTarget m_target;                          // main thread only
     // Set by the owner of the producer thread before that thread starts; called by the producer.
     std::function<bool()> m_stopRequested;
 };

@@ -18,6 +18,7 @@ struct TPortDevice {
         : device(queue, sync, timings),
           modem(
               port, [this](std::uint8_t code) { device.RunOperation(code); }, queue) {
+        queue.SetDrainTarget(WindowDrainTarget({})); // records reach the test's controls
         device.SetWorker(&modem);
         modem.OpenPort();
         TakeLogLines(queue); // the port's opening lines

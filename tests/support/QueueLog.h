@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/QtPrint.h"
-#include "ui_queue/OutArray.h"
+#include "ui_queue/ApplyRecord.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "ui_queue/OutArray.h"
+#include "ui_queue/ApplyRecord.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +22,7 @@ struct RingFixture : ::testing::Test {
     void SetUp() override {
         TApplyContext context;
         context.memo = &memo;
-        queue.SetApplyContext(context);
+        queue.SetDrainTarget(WindowDrainTarget(context));
     }
 };
 

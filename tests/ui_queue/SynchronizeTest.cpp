@@ -1,6 +1,6 @@
 #include "ui_queue/Synchronize.h"
 
-#include "ui_queue/OutArray.h"
+#include "ui_queue/ApplyRecord.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -28,6 +28,7 @@ TEST(Synchronize, WorkerInSynchronizeDoesNotDeadlockAMainThreadWaitingForIt) {
 
 TEST(Synchronize, ReadSeesWhatTheThreadPostedBefore) {
     TOutArray queue;
+    queue.SetDrainTarget(WindowDrainTarget({}));
     TSynchronizer sync(queue);
     QLineEdit edit;
     QString read;

@@ -3,6 +3,7 @@
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
 #include "text/IniFile.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/OutElement.h"
 #include "ui_queue/StatusColour.h"

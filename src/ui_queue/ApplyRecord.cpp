@@ -1,4 +1,4 @@
-#include "ui_queue/OutElement.h"
+#include "ui_queue/ApplyRecord.h"
 
 #include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
@@ -185,4 +185,16 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     default:
         break;
     }
+}
+
+TDrainTarget WindowDrainTarget(TApplyContext context) {
+    TDrainTarget target;
+    if (context.memo) {
+        QPlainTextEdit* memo = context.memo;
+        target.logLines = [memo](const QStringList& lines) { memo->appendPlainText(lines.join(u'\n')); };
+    }
+    target.apply = [context = std::move(context)](const TOutElement& record) {
+        ApplyRecord(record, context);
+    };
+    return target;
 }
