@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTimer>
 
 #include <atomic>
@@ -340,16 +339,21 @@ int TBatchRun::Flash() {
     if (const int status = KeepBackup(); status != ExitSuccess)
         return status;
     Report(QStringLiteral("Перепрошивка панели из файла ") + QDir::toNativeSeparators(m_options.file));
-    QProgressBar bar(&m_host);
     int shownPercent = -1;
-    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
-        const int percent = bar.maximum() > 0 ? value * 100 / bar.maximum() : 0;
+    TFileFlashReport report;
+    report.progress = [&](int done, int total) {
+        const int percent = total > 0 ? done * 100 / total : 0;
         if (percent / 10 != shownPercent / 10) {
             shownPercent = percent;
             Report(QStringLiteral("Перепрошивка: %1%").arg(percent));
         }
-    });
-    const bool flashed = FlashFromFile(m_session.Device(), preview, bar, *m_log, &m_host);
+    };
+    report.refused = [this](const QString& fault) { Report(fault); };
+    report.failed = [this](const QString& line) {
+        FlushLog(); // the request lines come first
+        Report(line);
+    };
+    const bool flashed = FlashFromFile(m_session.Device(), preview, report);
     FlushLog();
     if (!flashed)
         return FailureStatus();

@@ -4,15 +4,7 @@
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -52,12 +44,15 @@ class TIdleHold {
 
 class TFileDriver : public TFlashDriver {
   public:
-    TFileDriver(QProgressBar& bar, int total) : m_bar(bar), m_total(total) {}
-    void Advance() override { m_bar.setValue(std::min(++m_done, m_total)); }
+    TFileDriver(const TFileFlashReport& report, int total) : m_report(report), m_total(total) {}
+    void Advance() override {
+        if (m_report.progress)
+            m_report.progress(std::min(++m_done, m_total), m_total);
+    }
     void Pause(int ms) override { ServeEventsFor(-1, ms); }
 
   private:
-    QProgressBar& m_bar;
+    const TFileFlashReport& m_report;
     const int m_total;
     int m_done = 0;
 };
@@ -79,13 +74,13 @@ QString FileFlashErrorLine(TFlashStage stage) {
     return {};
 }
 
-bool FlashFromFile(TDevOrvel& device, const TPreview& preview, QProgressBar& bar, QPlainTextEdit& log,
-                   QWidget* messageParent) {
+bool FlashFromFile(TDevOrvel& device, const TPreview& preview, const TFileFlashReport& report) {
     // Every block is built before anything is sent, so a preview that cannot be sent whole is
     // refused with the panel untouched.
     const TBlocksOrFault built = BlocksFromPreview(preview);
     if (const auto* fault = std::get_if<QString>(&built)) {
-        QMessageBox::critical(messageParent, QStringLiteral("Обновление версии прошивки"), *fault);
+        if (report.refused)
+            report.refused(*fault);
         return false;
     }
     const auto& blocks = std::get<std::vector<TFlashBlock>>(built);
@@ -94,18 +89,20 @@ bool FlashFromFile(TDevOrvel& device, const TPreview& preview, QProgressBar& bar
         return false;
     const TTimings& timings = device.Timings();
     const int total = TFlashProcedure::TotalSteps(int(blocks.size()), timings.fileFlashFinalWaitMs, timings);
-    bar.setMaximum(total);
-    bar.setValue(0);
-    TFileDriver driver(bar, total);
+    if (report.progress)
+        report.progress(0, total);
+    TFileDriver driver(report, total);
     const std::optional<TFlashStage> failed =
         TFlashProcedure(device, true).Run(blocks, timings.fileFlashFinalWaitMs, driver);
     if (failed) {
         driver.Pause(timings.flashErrorPauseMs);
         // After the request lines still queued, without a stamp.
         device.Queue().DrainQueue();
-        log.appendPlainText(FileFlashErrorLine(*failed));
+        if (report.failed)
+            report.failed(FileFlashErrorLine(*failed));
         return false;
     }
-    bar.setValue(total);
+    if (report.progress)
+        report.progress(total, total);
     return true;
 }

@@ -101,6 +101,19 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     StartQueueTimer();
 }
 
+TFileFlashReport TForm1::FileFlashReport() {
+    TFileFlashReport report;
+    report.progress = [this](int done, int total) {
+        RzProgressBar1->setMaximum(total);
+        RzProgressBar1->setValue(done);
+    };
+    report.refused = [this](const QString& fault) {
+        QMessageBox::critical(this, QStringLiteral("Обновление версии прошивки"), fault);
+    };
+    report.failed = [this](const QString& line) { Memo1->appendPlainText(line); };
+    return report;
+}
+
 void TForm1::OpenCurrentIni() {
     // Held open until exit. A file that exists but cannot be read is said once here and left as it
     // is at exit.
@@ -902,7 +915,7 @@ void TForm1::mnuUpdateClick() {
     const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
     if (!flash)
         ReportResult(QStringLiteral("Перепрошивка из файла %1 не начата.").arg(file));
-    else if (FlashFromFile(m_session->Device(), m_updateInsertion->Preview(), *RzProgressBar1, *Memo1, this))
+    else if (FlashFromFile(m_session->Device(), m_updateInsertion->Preview(), FileFlashReport()))
         ReportResult(QStringLiteral("Панель перепрошита из файла %1.").arg(file));
     else
         ReportResult(

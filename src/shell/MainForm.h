@@ -33,6 +33,7 @@ class TPanelMemory;
 class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
+struct TFileFlashReport;
 class TfWaiting;
 class TformUpdateIns;
 class TformUpdateInsertion;
@@ -183,6 +184,8 @@ class TForm1 : public QMainWindow {
     // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
     // flash. The window's commands are locked when it returns.
     bool KeepSettingsBeforeFlash(QWidget* parent);
+    // A flash from a file reported into the progress bar, a box and the log.
+    TFileFlashReport FileFlashReport();
     // Reads every page quietly and saves them as a backup (purpose ends the log line); returns what
     // went wrong, empty on success. The window's commands are locked when it returns.
     QString ReadAndSaveBackup(const QString& purpose);
