@@ -1,7 +1,7 @@
 #include "history/HistoryCsv.h"
 
 #include "history/HistoryDownload.h"
-#include "history/f_history.h"
+#include "history/HistoryRecord.h"
 
 #include <csv.h>
 

@@ -2,6 +2,7 @@
 
 #include "history/HistoryCsvDlg.h"
 #include "history/HistoryDownload.h"
+#include "history/HistoryExport.h"
 #include "history/HistoryStore.h"
 #include "pages/ContactID.h"
 #include "pages/MsgFileU.h"
@@ -44,43 +45,11 @@ constexpr TColumn kColumnTable[kHistoryColumns] = {
     {"Раздел", 40}, {"Шлейф", 40},  {"Посылка", 210},  {"КС", 40},  {"Передано", 40},
 };
 
-const QString kError = QStringLiteral("Ошибка");
-const QString kAlarm = QStringLiteral("Тревога");
-const QString kRestore = QStringLiteral("Восстановление");
-const QString kYes = QStringLiteral("Да");
-const QString kNo = QStringLiteral("Нет");
-const QString kErasedMark = QStringLiteral("31:63:63 31/15/63");
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;
 // Set on an item whose row the catalogue coloured; its colours then win over the selection's.
 constexpr int kPaintedRole = Qt::UserRole + 1;
-
-// Text cut at every blank: consecutive blanks give empty parts, an empty text none.
-QStringList SplitAtBlanks(const QString& text) {
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(' '));
-}
-
-bool AllF(const QString& message) {
-    return !message.isEmpty() &&
-           std::all_of(message.begin(), message.end(), [](QChar c) { return c == u'F'; });
-}
-
-QString QualifierWord(const QString& qualifier) {
-    return qualifier == u"1" ? kAlarm : qualifier == u"3" ? kRestore : QString();
-}
-
-// The partition of a message in decimal; empty unless its two characters are hexadecimal.
-QString PartitionText(const TContactID& message) {
-    const QString group = message.group();
-    if (group.size() != 2 || HexDigitValue(group[0]) < 0 || HexDigitValue(group[1]) < 0)
-        return {};
-    return QString::number(HexDigitValue(group[0]) * 16 + HexDigitValue(group[1]));
-}
-
-QString Number(quint16 number) {
-    return QString::number(number);
-}
 
 // Paints rows the catalogue coloured in their own colours even when selected.
 class THistoryDelegate : public QStyledItemDelegate {
@@ -104,94 +73,6 @@ class THistoryDelegate : public QStyledItemDelegate {
 } // namespace
 
 // ---- Conversions ------------------------------------------------------------------------------
-
-bool HistoryRecordCharactersOk(const QString& raw) {
-    return std::all_of(raw.begin(), raw.end(), [](QChar c) {
-        return c == u' ' || c == u'/' || c == u':' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-    });
-}
-
-THistoryCells DecodeHistoryRecord(quint16 number, const THistoryFetch& fetch) {
-    THistoryCells cells;
-    if (fetch.kind == THistoryFetch::Undecodable)
-        return {{2, kError}};
-    cells[0] = Number(number);
-    if (fetch.kind == THistoryFetch::NoReply) {
-        cells[2] = kError;
-        return cells;
-    }
-    const QString& raw = fetch.raw;
-    if (raw.contains(kErasedMark))
-        return cells;
-    const QString dateTime = FormatPanelDateTime(raw);
-    // What follows the date: the status, then the message.
-    const qsizetype dateStart = raw.indexOf(QLatin1Char(' '));
-    const qsizetype afterDate = dateStart < 0 ? -1 : raw.indexOf(QLatin1Char(' '), dateStart + 1);
-    const QStringList parts = SplitAtBlanks(afterDate < 0 ? QString() : raw.mid(afterDate + 1).trimmed());
-    if (parts.size() < 2) {
-        cells[2] = kError;
-        return cells;
-    }
-    const QString& status = parts[0];
-    const TContactID message(parts[1]);
-    if (!TContactID::ValidCharacters(message.text())) {
-        cells[2] = kError;
-        return cells;
-    }
-    if (AllF(message.text())) {
-        cells[2] = QString();
-        cells[9] = QString();
-        return cells;
-    }
-    const TChecksum checksum = message.ChecksumOk();
-    if (checksum == TChecksum::Undecodable) {
-        cells[2] = kError; // a record that cannot be taken apart is an error row
-        return cells;
-    }
-    cells[1] = dateTime;
-    cells[8] = message.text();
-    cells[2] = message.account();
-    cells[3] = message.eventCode();
-    cells[kColumnQualifier] = QualifierWord(message.qualifier());
-    cells[6] = PartitionText(message);
-    cells[7] = message.zone();
-    cells[9] = checksum == TChecksum::Ok ? kYes : kNo;
-    cells[10] = status.startsWith(QLatin1Char('0')) ? kYes : kNo;
-    return cells;
-}
-
-QString HistoryExportLine(quint16 number, const THistoryFetch& fetch) {
-    QString line = Number(number) + QLatin1Char(' ');
-    if (fetch.kind != THistoryFetch::Text)
-        return line + kError + QLatin1Char(' ');
-    const QString& raw = fetch.raw;
-    if (raw.contains(kErasedMark + QStringLiteral(" FFFF")))
-        return line + Number(number) + QLatin1Char(' ');
-    const QStringList parts = SplitAtBlanks(raw);
-    if (parts.size() < 4)
-        return line + kError + QLatin1Char(' ');
-    const TContactID message(parts[3]);
-    bool decoded = TContactID::ValidCharacters(message.text()) && !AllF(message.text());
-    const TChecksum checksum = decoded ? message.ChecksumOk() : TChecksum::Wrong;
-    if (decoded && checksum == TChecksum::Undecodable)
-        decoded = false; // written as an error, as the view shows it
-    if (TContactID::ValidCharacters(message.text()) && AllF(message.text())) {
-        line += QLatin1Char(' ');
-    } else if (!decoded) {
-        line += kError + QLatin1Char(' ');
-    } else {
-        const QString dateTime = FormatPanelDateTime(raw);
-        const QString word = QualifierWord(message.qualifier());
-        const QString partition = PartitionText(message);
-        line += dateTime + QLatin1Char(' ') + message.text() + QLatin1Char(' ') + message.account() +
-                QLatin1Char(' ') + message.eventCode() + QLatin1Char(' ') +
-                (word.isEmpty() ? QStringLiteral(" ") : word + QLatin1Char(' ')) +
-                (partition.isEmpty() ? QString() : partition + QLatin1Char(' ')) + message.zone() +
-                QLatin1Char(' ');
-    }
-    line += decoded ? (checksum == TChecksum::Ok ? kYes : kNo) + QLatin1Char(' ') : QStringLiteral(" ");
-    return line;
-}
 
 QByteArray HistoryGridToXls(const std::array<std::array<QString, kHistoryColumns>, kHistoryRows>& cells) {
     QByteArray bytes;
@@ -217,27 +98,6 @@ QByteArray HistoryGridToXls(const std::array<std::array<QString, kHistoryColumns
     word(0x000A);
     word(0);
     return bytes;
-}
-
-std::optional<QString> THistoryCache::Find(quint16 number) const {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_records.constFind(number);
-    return it == m_records.constEnd() ? std::nullopt : std::optional<QString>(*it);
-}
-
-void THistoryCache::Add(quint16 number, const QString& raw) {
-    QMutexLocker lock(&m_mutex);
-    m_records.insert(number, raw);
-}
-
-void THistoryCache::Clear() {
-    QMutexLocker lock(&m_mutex);
-    m_records.clear();
-}
-
-int THistoryCache::Size() const {
-    QMutexLocker lock(&m_mutex);
-    return int(m_records.size());
 }
 
 // ---- The page ---------------------------------------------------------------------------------
@@ -375,11 +235,11 @@ int TformHistory::DefaultColumnWidth(int column) const {
     // The cell texts of fixed wording a column shows besides its header.
     QStringList texts;
     if (column == 1)
-        texts << kErasedMark;
+        texts << kHistoryErasedMark;
     else if (column == kColumnQualifier)
-        texts << kAlarm << kRestore << kError;
+        texts << kHistoryAlarm << kHistoryRestore << kHistoryError;
     else if (column == kHistoryColumns - 1)
-        texts << kYes << kNo;
+        texts << kHistoryYes << kHistoryNo;
     const int padding =
         2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, StringGrid1) + 8;
     int width =
@@ -412,7 +272,7 @@ void TformHistory::PaintRow(int row) {
     const QString word = Cell(row, kColumnQualifier);
     if (code.isEmpty() || word.isEmpty())
         return;
-    const QString key = code + (word == kRestore ? QLatin1Char('3') : QLatin1Char('1'));
+    const QString key = code + (word == kHistoryRestore ? QLatin1Char('3') : QLatin1Char('1'));
     const TMsgColours colours = m_catalogue ? m_catalogue->ColoursOfCode(key) : TMsgColours{};
     for (int c = 0; c < kColumns; ++c) {
         QTableWidgetItem* item = StringGrid1->item(row - 1, c);
@@ -541,11 +401,11 @@ void TformHistory::btnClearClick() {
 void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     m_device = &device;
     device.BeforeEraseHistory = [&device, this] {
-        TPanelStore store = OpenPanelStore(device, *this);
+        TPanelStore store = OpenPanelStore(device, m_storePath);
         if (!store.panel.isEmpty())
             store.store->Drop(store.panel);
     };
-    routines.read.push_back({[&device, this] { ShowFirstHistoryPage(device, *this); }});
+    routines.read.push_back({[&device, this] { ShowFirstHistoryPage(device, View(device)); }});
     device.RegisterOperation(OpHistoryBack, [&device, this] { HistoryBack(device, *this); });
     device.RegisterOperation(OpHistoryForward, [&device, this] { HistoryForward(device, *this); });
     device.RegisterOperation(OpReadHistory, [&device, this] { DownloadHistoryToText(device, *this); });
@@ -554,209 +414,73 @@ void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) 
 
 // ---- Worker routines --------------------------------------------------------------------------
 
-namespace {
-
-bool Stopped(TDevOrvel& device) {
-    return device.Aborted.load() || device.StopRequested();
-}
-
-// Up to three fetches until the text passes the character check; texts that pass are kept for the
-// connection. A fetch without reply is not kept, so the record is asked again on the next page load.
-THistoryFetch FetchForView(TDevOrvel& device, TformHistory& page, quint16 number) {
-    if (const auto cached = page.RecordCache.Find(number))
-        return {THistoryFetch::Text, *cached};
-    THistoryFetch fetch;
-    for (int attempt = 0; attempt < 3 && !Stopped(device); ++attempt) {
-        QString raw;
-        if (!ReadHistoryRecord(device, number, raw)) {
-            fetch = {THistoryFetch::NoReply, {}};
-            continue;
-        }
-        if (HistoryRecordCharactersOk(raw)) {
-            page.RecordCache.Add(number, raw);
-            return {THistoryFetch::Text, raw};
-        }
-        fetch = {THistoryFetch::Undecodable, raw};
-    }
-    return fetch;
-}
-
-void SetPageButtons(TDevOrvel& device, TformHistory& page, bool enabled) {
-    device.Queue().PostEnabled(page.btnBackward, enabled);
-    device.Queue().PostEnabled(page.Button2, enabled);
-}
-
-} // namespace
-
-void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page) {
-    SetPageButtons(device, page, false);
-    page.RecordCache.Clear();
-    try {
-        // Records the store holds (once it is known to be this panel's log) are not asked again.
-        TPanelStore store = OpenPanelStore(device, page);
-        if (!store.panel.isEmpty() && !VerifyHistoryStore(device, *store.store, store.panel)) {
-            for (const THistoryRecord& record : store.store->Records(store.panel)) {
-                if (record.fetch.kind == THistoryFetch::Text && HistoryRecordCharactersOk(record.fetch.raw))
-                    page.RecordCache.Add(record.number, record.fetch.raw);
-            }
-        }
-        quint16 position = 0;
-        if (ReadHistoryPointer(device, position)) {
-            device.HistoryPosition.store(position);
-            const quint16 start = quint16(position - kHistoryPageRecords);
-            page.PageStart.store(start);
-            LoadHistoryPage(device, page, start, position);
-        }
-    } catch (const std::exception& e) {
-        device.Log(QString::fromLocal8Bit(e.what()));
-    }
-    SetPageButtons(device, page, true);
+THistoryView TformHistory::View(TDevOrvel& device) {
+    THistoryView view;
+    view.storePath = m_storePath;
+    view.cache = &RecordCache;
+    view.pageStart = &PageStart;
+    view.pageStarts = [&device, this] { device.Synchronize([this] { StringGrid1->viewport()->update(); }); };
+    view.record = [&device, this](int row, quint16 number, const THistoryFetch& fetch) {
+        for (const auto& [column, text] : DecodeHistoryRecord(number, fetch))
+            device.Queue().PostGridCell(StringGrid1, text, row, column);
+        // The worker waits for the row to be painted, so the page fills record by record.
+        device.Synchronize([this, row] {
+            PaintRow(row);
+            StringGrid1->viewport()->repaint();
+        });
+    };
+    view.pageButtons = [&device, this](bool enabled) {
+        device.Queue().PostEnabled(btnBackward, enabled);
+        device.Queue().PostEnabled(Button2, enabled);
+    };
+    return view;
 }
 
 namespace {
 
 // A page move: commands locked, the page buttons off, and both back whatever happens.
-void MovePage(TDevOrvel& device, TformHistory& page, int by) {
+void MovePage(TDevOrvel& device, const THistoryView& view, int by) {
     device.Aborted.store(false);
     device.DisableControls();
-    SetPageButtons(device, page, false);
+    view.pageButtons(false);
     try {
         if (device.HistoryPosition.load() != -1) {
-            const quint16 start = page.PageStart.load();
+            const quint16 start = view.pageStart->load();
             const quint16 first = quint16(start + by);
             const quint16 end = by < 0 ? start : quint16(start + 2 * kHistoryPageRecords);
-            LoadHistoryPage(device, page, first, end);
-            page.PageStart.store(first);
+            LoadHistoryPage(device, view, first, end);
+            view.pageStart->store(first);
         }
     } catch (const std::exception& e) {
         device.Log(QString::fromLocal8Bit(e.what()));
     }
     device.EnableControls();
-    SetPageButtons(device, page, true);
+    view.pageButtons(true);
 }
 
 } // namespace
 
 void HistoryBack(TDevOrvel& device, TformHistory& page) {
-    MovePage(device, page, -kHistoryPageRecords);
+    MovePage(device, page.View(device), -kHistoryPageRecords);
 }
 
 void HistoryForward(TDevOrvel& device, TformHistory& page) {
-    MovePage(device, page, kHistoryPageRecords);
-}
-
-void LoadHistoryPage(TDevOrvel& device, TformHistory& page, quint16 first, quint16 end) {
-    TOutArray& queue = device.Queue();
-    device.Synchronize([&page] { page.StringGrid1->viewport()->update(); });
-    int row = kHistoryPageRecords;
-    for (quint16 j = first; j != end && row >= 1; ++j, --row) {
-        const THistoryFetch fetch = FetchForView(device, page, j);
-        for (const auto& [column, text] : DecodeHistoryRecord(j, fetch))
-            queue.PostGridCell(page.StringGrid1, text, row, column);
-        // The worker waits for the row to be painted, so the page fills record by record.
-        device.Synchronize([&page, row] {
-            page.PaintRow(row);
-            page.StringGrid1->viewport()->repaint();
-        });
-        if (Stopped(device))
-            break;
-    }
-}
-
-namespace {
-
-// A failure the user must hear of: in the log, the status bar and a message box.
-void Report(TDevOrvel& device, const QString& text) {
-    device.ReportResult(text);
-    device.Queue().PostMessageBox(text);
-}
-
-QByteArray TextExport(const std::vector<THistoryRecord>& records) {
-    QByteArray bytes;
-    for (const THistoryRecord& record : records)
-        bytes += ToCp1251(HistoryExportLine(record.number, record.fetch) + QStringLiteral("\r\n") +
-                          record.fetch.raw + QStringLiteral("\r\n"));
-    return bytes;
-}
-
-} // namespace
-
-TPanelStore OpenPanelStore(TDevOrvel& device, const TformHistory& page) {
-    TPanelStore opened;
-    opened.panel = ReadPanelObject(device);
-    if (!opened.panel.isEmpty()) {
-        opened.store = std::make_unique<THistoryStore>(page.StorePath());
-        if (opened.store->Error().isEmpty())
-            return opened;
-        device.Log(QStringLiteral("Не удалось открыть файл истории %1: %2")
-                       .arg(QDir::toNativeSeparators(page.StorePath()), opened.store->Error()));
-    }
-    // Nothing to keep it by, or nowhere: this operation keeps the log in memory only.
-    opened.panel.clear();
-    opened.store = std::make_unique<THistoryStore>(QString());
-    return opened;
+    MovePage(device, page.View(device), kHistoryPageRecords);
 }
 
 void DownloadHistoryToText(TDevOrvel& device, TformHistory& page) {
-    device.DisableControls();
-    const QString path =
-        page.TakeTextPath().value_or(QDir::current().filePath(QStringLiteral("История.txt")));
-    const QString name = QFileInfo(path).fileName();
-    try {
-        TPanelStore store = OpenPanelStore(device, page);
-        const THistoryDownload download = DownloadWholeLog(device, *store.store, store.panel, page.Progress);
-        if (const QString failure = HistoryFailureText(download); !failure.isEmpty()) {
-            // Whatever came stays out of the file: a good export is never replaced by a part.
-            Report(device, failure + QStringLiteral(" Файл \"%1\" не изменён.").arg(name));
-        } else {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(TextExport(download.records)) < 0 ||
-                !file.commit())
-                Report(device, QStringLiteral("Не удалось записать файл %1: %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
-            else
-                device.ReportResult(QStringLiteral("История записана в файл %1, записей: %2")
-                                        .arg(QDir::toNativeSeparators(path))
-                                        .arg(download.records.size()));
-        }
-    } catch (const std::exception& e) {
-        Report(device, QString::fromLocal8Bit(e.what()));
-    }
-    device.EnableControls();
+    THistoryExport request;
+    request.path = page.TakeTextPath().value_or(QDir::current().filePath(QStringLiteral("История.txt")));
+    ExportWholeLog(device, page.StorePath(), request, page.Progress, page.Catalogue());
 }
 
 void ExportHistoryCsv(TDevOrvel& device, TformHistory& page) {
     const auto request = page.TakeCsvRequest();
     if (!request)
         return;
-    const QString& path = request->path;
-    try {
-        TPanelStore store = OpenPanelStore(device, page);
-        const THistoryDownload download = DownloadWholeLog(device, *store.store, store.panel, page.Progress);
-        if (const QString failure = HistoryFailureText(download); !failure.isEmpty()) {
-            Report(device,
-                   failure + QStringLiteral(" Файл %1 не записан.").arg(QDir::toNativeSeparators(path)));
-            return;
-        }
-        const TMsgFile* catalogue = page.Catalogue();
-        const auto eventText = [catalogue](const QString& key) {
-            return catalogue ? catalogue->TextOfCode(key) : QString();
-        };
-        std::vector<QStringList> rows;
-        for (const THistoryRecord& record : download.records) {
-            QStringList row = HistoryCsvRow(record, eventText);
-            if (HistoryRowMatches(row, request->filter))
-                rows.push_back(std::move(row));
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(HistoryCsv(rows)) < 0 || !file.commit())
-            Report(device, QStringLiteral("Не удалось записать файл %1: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-        else
-            device.ReportResult(QStringLiteral("История записана в файл %1, строк: %2")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(rows.size()));
-    } catch (const std::exception& e) {
-        Report(device, QString::fromLocal8Bit(e.what()));
-    }
+    THistoryExport csv;
+    csv.path = request->path;
+    csv.csv = true;
+    csv.filter = request->filter;
+    ExportWholeLog(device, page.StorePath(), csv, page.Progress, page.Catalogue());
 }

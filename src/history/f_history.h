@@ -1,8 +1,10 @@
 #pragma once
 
 #include "history/HistoryCsv.h"
+#include "history/HistoryExport.h"
 #include "history/HistoryFetch.h"
 #include "history/HistoryProgress.h"
+#include "history/HistoryRecord.h"
 #include "link/Modem.h"
 #include "pages/framework/fIn.h"
 
@@ -24,35 +26,8 @@ class TDevOrvel;
 class TMsgFile;
 class THistoryStore;
 
-inline constexpr int kHistoryColumns = 11;
-inline constexpr int kHistoryRows = 33; // row 0 is the header row
-inline constexpr int kHistoryPageRecords = 32;
-
-// A fetched record may hold only blanks, "/", digits, ":" and "A" to "F".
-bool HistoryRecordCharactersOk(const QString& raw);
-
-// The cells a record fills in its grid row, by column; columns not in the map are left as they are.
-using THistoryCells = std::map<int, QString>;
-THistoryCells DecodeHistoryRecord(quint16 number, const THistoryFetch& fetch);
-// The decoded line of the text export (without its line end); the raw text follows it as its own line.
-QString HistoryExportLine(quint16 number, const THistoryFetch& fetch);
-
 // The spreadsheet file of a grid: every cell, header row included, column by column.
 QByteArray HistoryGridToXls(const std::array<std::array<QString, kHistoryColumns>, kHistoryRows>& cells);
-
-// Record texts fetched in this connection, by record number. The worker fills it, the erase command
-// on the main thread empties it: a mutex guards it.
-class THistoryCache {
-  public:
-    std::optional<QString> Find(quint16 number) const;
-    void Add(quint16 number, const QString& raw);
-    void Clear();
-    int Size() const;
-
-  private:
-    mutable QMutex m_mutex;
-    QHash<quint16, QString> m_records;
-};
 
 // "История": one page of the panel's event log in a grid, newest first, coloured by the event
 // message catalogue, with page buttons, spreadsheet export, erase and (when enabled) the text file.
@@ -132,6 +107,8 @@ class TformHistory : public TPageForm {
     // The text export's file when one was asked for; the worker takes it.
     std::optional<QString> TakeTextPath();
     const TMsgFile* Catalogue() const { return m_catalogue; }
+    // The page's grid and buttons as the log's routines fill them (worker thread).
+    THistoryView View(TDevOrvel& device);
 
   private:
     // Resets the grid and asks the worker for an operation, when there is a connection.
@@ -152,17 +129,7 @@ class TformHistory : public TPageForm {
 };
 
 // The history routines, run on the worker.
-void ShowFirstHistoryPage(TDevOrvel& device, TformHistory& page);
 void HistoryBack(TDevOrvel& device, TformHistory& page);
 void HistoryForward(TDevOrvel& device, TformHistory& page);
-void LoadHistoryPage(TDevOrvel& device, TformHistory& page, quint16 first, quint16 end);
 void DownloadHistoryToText(TDevOrvel& device, TformHistory& page);
 void ExportHistoryCsv(TDevOrvel& device, TformHistory& page);
-
-// The store of the connected panel's log, by its object number; an empty panel and a store in
-// memory when the panel gives no object number or the file cannot be opened.
-struct TPanelStore {
-    QString panel;
-    std::unique_ptr<THistoryStore> store;
-};
-TPanelStore OpenPanelStore(TDevOrvel& device, const TformHistory& page);

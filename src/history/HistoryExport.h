@@ -1,0 +1,54 @@
+#pragma once
+
+#include "history/HistoryCsv.h"
+#include "history/HistoryFetch.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDevOrvel;
+class THistoryCache;
+class THistoryProgress;
+class THistoryStore;
+class TMsgFile;
+
+// The store of the connected panel's log, by its object number; an empty panel and a store in
+// memory when the panel gives no object number or the file cannot be opened.
+struct TPanelStore {
+    QString panel;
+    std::unique_ptr<THistoryStore> store;
+};
+TPanelStore OpenPanelStore(TDevOrvel& device, const QString& storePath);
+
+// What the routines of the log's pages work with besides the protocol object; whoever shows the
+// records gives them. Worker thread.
+struct THistoryView {
+    QString storePath;                         // the file of the stored logs
+    THistoryCache* cache = nullptr;            // records fetched in this connection
+    std::atomic<quint16>* pageStart = nullptr; // the oldest record of the page on show
+    // The page is about to fill, and each record as it comes, at its row (32 down to 1).
+    std::function<void()> pageStarts;
+    std::function<void(int row, quint16 number, const THistoryFetch& fetch)> record;
+    // The page buttons: off while a page loads.
+    std::function<void(bool enabled)> pageButtons;
+};
+
+// The newest page of the log: the records the store holds for this panel are not asked again.
+void ShowFirstHistoryPage(TDevOrvel& device, const THistoryView& view);
+// The records from first up to end (not included), newest at row 32 downwards; stops when asked.
+void LoadHistoryPage(TDevOrvel& device, const THistoryView& view, quint16 first, quint16 end);
+
+// A whole-log export: the store brought up to date with the panel, then the file.
+struct THistoryExport {
+    QString path;
+    bool csv = false;      // CSV with filter; otherwise the text file of the "Start" button
+    THistoryFilter filter; // CSV only
+};
+// Runs on the worker. The text export locks the commands while it runs. A failure goes to the log,
+// the status bar and a message box; the file is then left as it was.
+void ExportWholeLog(TDevOrvel& device, const QString& storePath, const THistoryExport& request,
+                    THistoryProgress& progress, const TMsgFile* catalogue);
