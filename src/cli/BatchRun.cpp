@@ -8,6 +8,7 @@
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
+#include "settings/SettingsCheck.h"
 #include "shell/Backups.h"
 #include "shell/PanelSession.h"
 #include "shell/SettingsFile.h"
@@ -65,6 +66,8 @@ class TBatchRun {
     int Flash();
     // Reads the panel's settings and keeps them among the backups.
     int KeepBackup();
+    // A file to write is whole and every value fits its field; otherwise says why.
+    bool SettingsFileFits() const;
     // The status of a run that did not end well: the link lost, or the panel's refusal.
     int FailureStatus() const { return m_session.WorkerTakesRequests() ? ExitRefused : ExitNoConnection; }
     // Hands over an operation and waits for it.
@@ -177,6 +180,8 @@ int TBatchRun::Run() {
                        .arg(QDir::toNativeSeparators(m_options.file), file.errorString()));
             return ExitFileError;
         }
+        if (m_options.command == TBatchCommand::WriteAll && !SettingsFileFits())
+            return ExitFileError;
         break;
     case TBatchCommand::ReadAll:
     case TBatchCommand::ExportLog:
@@ -216,6 +221,21 @@ int TBatchRun::Run() {
     m_tick.stop();
     FlushLog();
     return status;
+}
+
+bool TBatchRun::SettingsFileFits() const {
+    const int items = m_catalogue.count() == 0 ? -1 : int(m_catalogue.CodeListItems().size());
+    const QList<TSettingsProblem> problems = CheckSettingsForWrite(m_options.file, items);
+    if (problems.isEmpty())
+        return true;
+    Report(QStringLiteral("Файл %1 не записан в панель, панель не изменена:")
+               .arg(QDir::toNativeSeparators(m_options.file)));
+    constexpr qsizetype kShown = 20;
+    for (qsizetype i = 0; i < std::min(problems.size(), kShown); ++i)
+        Report(QStringLiteral("  ") + problems[i].text);
+    if (problems.size() > kShown)
+        Report(QStringLiteral("  и ещё %1").arg(problems.size() - kShown));
+    return false;
 }
 
 int TBatchRun::Connect() {

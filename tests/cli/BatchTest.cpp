@@ -185,7 +185,10 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
         {"folder of the export missing", TBatchCommand::ExportLog, missingFolder, {}, {}, ExitFileError},
         {"damaged HEX file", TBatchCommand::Flash, dir.filePath("damaged.hex"), {}, {}, ExitFileError},
     };
-    WriteBytes(dir.filePath("panel.ini"), "[formCommon]\r\netO=0777\r\n");
+    // A whole file of the window's, the object number changed.
+    ASSERT_EQ(SaveSettingsFile(dir.filePath("panel.ini"), form->SettingsTargets()), "");
+    WriteBytes(dir.filePath("panel.ini"),
+               ReadBytes(dir.filePath("panel.ini")).replace("etO=0050", "etO=0777"));
     for (const Case& c : cases) {
         panel->ClearFaults();
         panel->ClearReceived();
@@ -202,6 +205,35 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
         }
         EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0050")
             << c.what;
+    }
+}
+
+// Files that once went out and reset the object number, deleted codes and set every zone violated,
+// or went out changed: refused before the port is opened.
+TEST_F(Batch, AFileThatIsNoWholeSettingsFileOrHoldsAValueItsFieldCannotTakeIsNotWritten) {
+    ASSERT_EQ(SaveSettingsFile(dir.filePath("whole.ini"), form->SettingsTargets()), "");
+    const QByteArray whole = ReadBytes(dir.filePath("whole.ini"));
+    const qsizetype code = whole.indexOf("\r\netCode1=");
+    ASSERT_GE(code, 0);
+    QByteArray lettered = whole;
+    lettered.replace(code + 10, 4, "12a4");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* named;
+    } cases[] = {
+        {"empty", QByteArray(), "нет раздела [formCommon]"},
+        {"firmware image", ":100000000C9434000C9451000C9451000C94510061\r\n", "нет раздела [formCommon]"},
+        {"cut in half", whole.left(whole.size() / 2), "нет раздела [formATests]"},
+        {"code with a letter", lettered, "etCode1=12a4 — недопустимое значение"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.filePath("damaged.ini"), c.bytes);
+        panel->ClearReceived();
+        EXPECT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("damaged.ini")), ExitFileError) << c.what;
+        EXPECT_TRUE(Report().contains(QString::fromUtf8(c.named))) << c.what << "\n"
+                                                                   << Report().toStdString();
+        EXPECT_TRUE(Commands().empty()) << c.what;
     }
 }
 
