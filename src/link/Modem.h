@@ -12,7 +12,6 @@
 #include <mutex>
 
 class TOutArray;
-class QWidget;
 
 // Result codes of CheckReply.
 enum TReplyCheck : int { ReplyClean = 0, LinkLost = 1, ReplyError = 2 };

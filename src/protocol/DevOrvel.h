@@ -18,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
 class TOutArray;
 class TSynchronizer;
 
@@ -80,8 +79,8 @@ class TDevOrvel : public TDevice {
         std::function<QString()> masterKey;
         // The running operation and its result, for the status bar (worker thread).
         std::function<void(const QString& text)> operationStatus;
-        // The walk of read-all and write-all has reached the page at this position of the tree
-        // (worker thread).
+        // The walk of read-all and write-all has reached the page at this position of the tree, and
+        // shows it (worker thread).
         std::function<void(int position)> pageReached;
         // An operation locks the window's commands as it starts and unlocks them as it ends
         // (worker thread).
@@ -172,7 +171,8 @@ class TDevOrvel : public TDevice {
     // Shared with the main thread. CurrentPage: written by the main thread (page change) and by the
     // worker (read-all, write-all). Aborted: the window's cancel and the worker. BulkMode: the worker.
     // IdleSuspended: the firmware update. HistoryPosition: the worker, and the window at disconnect.
-    std::atomic<QWidget*> CurrentPage{nullptr};
+    // The page's position in the tree; -1 for none.
+    std::atomic<int> CurrentPage{-1};
     std::atomic<bool> Aborted{false};
     // The window's cancel, kept until the window hands over the next operation, so that an operation
     // that starts after the click still sees it. Written by the main thread only.
@@ -219,7 +219,7 @@ class TDevOrvel : public TDevice {
     // Runs the body a page registered for the code being run.
     void RunRegistered();
     // True when every step ran and nothing stopped them.
-    bool RunPage(bool write, QWidget* page);
+    bool RunPage(bool write, int position);
     // What has failed so far; an operation compares it before and after itself.
     struct TFailureCounts {
         int labelled = 0;
@@ -236,8 +236,9 @@ class TDevOrvel : public TDevice {
     void TakeCancel();
     void Walk(bool write, bool quiet = false);
     static QString WalkFailureText(bool write, int labelled, int unlabelled, int undecoded);
-    const TPageRoutines* RoutinesOf(QWidget* page) const;
-    const TPageRoutines* LivePage() const;
+    const TPageRoutines* RoutinesOf(int position) const;
+    // The position of the page that shows live readings; -1 for none.
+    int LivePage() const;
     void LogHidden(const QString& text);
     // The word on a read or write of pages that stopped before its end: why it stopped.
     QString StopReason() const;

@@ -296,8 +296,8 @@ void TDevOrvel::Idle() {
     }
     try {
         worker.FlushInput();
-        const TPageRoutines* live = LivePage();
-        if (live && CurrentPage.load() == live->page && m_lastPoll.elapsed() >= m_timings.livePollPeriodMs)
+        const int live = LivePage();
+        if (live >= 0 && CurrentPage.load() == live && m_lastPoll.elapsed() >= m_timings.livePollPeriodMs)
             PollLiveReadings();
     } catch (const std::exception& e) {
         worker.Log(QStringLiteral(" # !!! Ошибка при работе с COM портом: ") +
@@ -325,7 +325,7 @@ void TDevOrvel::PollLiveReadings() {
     if (!lastOk)
         return;
     // Only the readings actually taken reach the page.
-    if (const TPageRoutines* live = LivePage())
+    if (const TPageRoutines* live = RoutinesOf(LivePage()))
         live->liveReadings(readings);
     m_lastPoll.restart();
 }

@@ -14,20 +14,16 @@ void TDevOrvel::RegisterPage(TPageRoutines routines) {
     m_pages.push_back(std::move(routines));
 }
 
-const TPageRoutines* TDevOrvel::RoutinesOf(QWidget* page) const {
-    for (const TPageRoutines& routines : m_pages) {
-        if (routines.page == page)
-            return &routines;
-    }
-    return nullptr;
+const TPageRoutines* TDevOrvel::RoutinesOf(int position) const {
+    return position >= 0 && size_t(position) < m_pages.size() ? &m_pages[size_t(position)] : nullptr;
 }
 
-const TPageRoutines* TDevOrvel::LivePage() const {
-    for (const TPageRoutines& routines : m_pages) {
-        if (routines.liveReadings)
-            return &routines;
+int TDevOrvel::LivePage() const {
+    for (size_t position = 0; position < m_pages.size(); ++position) {
+        if (m_pages[position].liveReadings)
+            return int(position);
     }
-    return nullptr;
+    return -1;
 }
 
 void TDevOrvel::LogHidden(const QString& text) {
@@ -71,7 +67,7 @@ bool TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
     return next >= steps.size() && !Aborted.load() && !StopRequested();
 }
 
-bool TDevOrvel::RunPage(bool write, QWidget* page) {
+bool TDevOrvel::RunPage(bool write, int page) {
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
@@ -97,7 +93,7 @@ QString TDevOrvel::StopReason() const {
 }
 
 void TDevOrvel::RunShownPage(bool write) {
-    QWidget* page = CurrentPage.load();
+    const int page = CurrentPage.load();
     const TPageRoutines* routines = RoutinesOf(page);
     const QString what = QStringLiteral("%1 страницы «%2»")
                              .arg(write ? QStringLiteral("Запись") : QStringLiteral("Чтение"),
@@ -186,13 +182,12 @@ void TDevOrvel::Walk(bool write, bool quiet) {
                          .arg(number)
                          .arg(total)
                          .arg(routines.title));
-        CurrentPage.store(routines.page);
-        m_queue.PostShow(routines.page);
+        CurrentPage.store(int(position));
         if (m_links.pageReached)
             m_links.pageReached(int(position));
         // The page itself, not CurrentPage: the window may still be applying an earlier page's show
         // record, which sets CurrentPage back to that page.
-        RunPage(write, routines.page);
+        RunPage(write, int(position));
         if (StopRequested() || Aborted.load()) {
             complete = false;
             stoppedAt =
@@ -211,8 +206,7 @@ void TDevOrvel::Walk(bool write, bool quiet) {
         }
     }
     if (complete && !m_pages.empty()) {
-        CurrentPage.store(m_pages.front().page);
-        m_queue.PostShow(m_pages.front().page);
+        CurrentPage.store(0);
         if (m_links.pageReached)
             m_links.pageReached(0);
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));

@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
-
 // One routine of a page; some run only outside a read-all or write-all.
 struct TPageStep {
     TPageStep(std::function<void()> run, bool outsideBulkOnly = false, std::function<void()> putBack = {})
@@ -24,10 +22,10 @@ struct TPageStep {
 // The three live loop readings of one poll; a reading whose own request failed is absent.
 using TLiveReadings = std::array<std::optional<int>, 3>;
 
-// What the protocol runs for one page. The window fills the page and the walk columns from its page
-// table; the page fills in its own routines (worker thread, all of them).
+// What the protocol runs for one page, known by its position in the page tree (the order pages are
+// registered in). The window fills the walk columns from its page table; the page fills in its own
+// routines (worker thread, all of them).
 struct TPageRoutines {
-    QWidget* page = nullptr;
     QString title; // the page as the page tree names it, for progress and results
     bool inReadAll = true;
     bool inWriteAll = true;

@@ -177,7 +177,10 @@ void TForm1::LinkProtocolToWindow() {
     links.operationStatus = [&queue, panel = lbOperation](const QString& text) {
         queue.PostStatus(text, panel);
     };
-    links.pageReached = [&queue, tree = tv1](int position) { queue.PostSelectNode(tree, position); };
+    links.pageReached = [this, &queue, tree = tv1](int position) {
+        queue.PostShow(Pages()[size_t(position)]);
+        queue.PostSelectNode(tree, position);
+    };
     m_lockedControls = LockedToolButtons();
     for (TPageForm* page : m_pages) {
         for (QWidget* control : page->OperationLockedControls())
@@ -558,7 +561,8 @@ void TForm1::ShowPage(TPageForm* page) {
     }
     page->show();
     m_shownPage = page;
-    m_session->Device().CurrentPage.store(page);
+    const auto& pages = Pages();
+    m_session->Device().CurrentPage.store(int(std::find(pages.begin(), pages.end(), page) - pages.begin()));
 }
 
 void TForm1::EndWorkerKeepingPages(bool closing) {

@@ -77,7 +77,6 @@ void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
     for (int position = 0; position < kPageCount; ++position) {
         const TPageRow& row = kPageTable[size_t(position)];
         TPageRoutines routines;
-        routines.page = m_pages[size_t(position)];
         routines.title = QString::fromUtf8(row.treeText);
         routines.inReadAll = row.inReadAll;
         routines.inWriteAll = row.inWriteAll;

@@ -98,7 +98,7 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
               (QStringList{"Общие настройки", "Системные события", "Настройка связи", "Параметры шлейфов",
                            "Настройка разделов", "Настройка шлейфов", "Коды", "История"}));
     EXPECT_EQ(form->ShownPage(), form->PageAs<TformCommon>(TPageId::Common));
-    EXPECT_EQ(form->Device().CurrentPage.load(), form->PageAs<TformCommon>(TPageId::Common));
+    EXPECT_EQ(form->Device().CurrentPage.load(), TreePosition(TPageId::Common));
     EXPECT_EQ(form->StatusPanels[0]->text(), "Com-порт:");
     EXPECT_EQ(form->StatusPanels[2]->text(), "Версия прошивки:");
     EXPECT_FALSE(form->mnuUpdate->isVisible());
@@ -111,7 +111,7 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
 TEST_F(MainWindow, SelectingANodeShowsItsPageAndMakesItCurrent) {
     form->tv1->setCurrentItem(form->tv1->topLevelItem(6));
     EXPECT_EQ(form->ShownPage(), form->Page(TPageId::Keys));
-    EXPECT_EQ(form->Device().CurrentPage.load(), form->Page(TPageId::Keys));
+    EXPECT_EQ(form->Device().CurrentPage.load(), TreePosition(TPageId::Keys));
     EXPECT_FALSE(form->PageAs<TformCommon>(TPageId::Common)->isVisibleTo(form.get()));
     EXPECT_TRUE(form->Page(TPageId::Keys)->isVisibleTo(form.get()));
 }
