@@ -3,7 +3,9 @@
 #include "firmware/FlashProcedure.h"
 #include "firmware/IntelHex.h"
 #include "firmware/UpdateFromFile.h"
-#include "history/f_history.h"
+#include "history/HistoryExport.h"
+#include "history/HistoryProgress.h"
+#include "history/HistoryStore.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
@@ -79,7 +81,8 @@ class TBatchRun {
     const TBatchOptions m_options;
     const TBatchEnvironment m_environment;
     TMsgFile m_catalogue;
-    QWidget m_host; // never shown; parent of the pages and the stand-ins
+    THistoryProgress m_progress; // the log's download, written by the worker
+    QWidget m_host;              // never shown; parent of the pages and the stand-ins
     QPlainTextEdit* m_log = nullptr;
     QComboBox* m_port = nullptr;
     QLineEdit* m_masterKey = nullptr;
@@ -162,6 +165,17 @@ int TBatchRun::Run() {
     links.masterKey = [key = m_options.masterKey] { return key; };
     m_session.Device().SetLinks(std::move(links));
     m_session.RegisterRoutines(m_catalogue);
+    if (m_options.command == TBatchCommand::ExportLog) {
+        // The whole log straight into the file, without the event log page.
+        TDevOrvel& device = m_session.Device();
+        device.RegisterOperation(OpReadHistory, [this, &device] {
+            THistoryExport request;
+            request.path = m_options.file;
+            request.csv = m_options.format == TLogFormat::Csv;
+            ExportWholeLog(device, HistoryStorePath(m_environment.folders.settings), request, m_progress,
+                           &m_catalogue);
+        });
+    }
     // The pages start as the window's do, from what the user had last time (view settings, fields
     // the panel does not fill); the port and key are the command's. current.ini is only read.
     TIniFile current;
@@ -324,16 +338,9 @@ int TBatchRun::WriteAll() {
 }
 
 int TBatchRun::ExportLog() {
-    auto* history = qobject_cast<TformHistory*>(m_session.Page(TPageId::History));
-    if (!history)
-        return ExitRefused;
     Report(QStringLiteral("Загрузка журнала событий в файл ") + QDir::toNativeSeparators(m_options.file));
     const qsizetype before = m_messages.size();
-    if (m_options.format == TLogFormat::Csv)
-        history->ExportCsv(TformHistory::TCsvRequest{m_options.file, {}});
-    else
-        history->ExportText(m_options.file);
-    m_session.WaitUntilIdle();
+    RunOperation(OpReadHistory);
     // The export reports a failure in a message; success only in the log.
     return m_messages.size() == before && m_session.WorkerTakesRequests() ? ExitSuccess : FailureStatus();
 }
