@@ -1,0 +1,168 @@
+#include "settings/PageRules.h"
+
+#include "settings/FieldTable.h"
+#include "settings/PanelSettings.h"
+#include "settings/Partitions.h"
+#include "settings/Zones.h"
+#include "text/Digits.h"
+
+namespace {
+
+const QString kOne = QStringLiteral("1");
+const QString kZero = QStringLiteral("0");
+
+// The number fields' masks and their digits.
+int NumberDigits(const char* mask) {
+    const QString format = QString::fromLatin1(mask).section(u';', 0, 0).remove(u'!');
+    return !format.isEmpty() && format.count(u'9') == format.size() ? int(format.size()) : 0;
+}
+
+// The radio buttons of key's group: the run of radio buttons around it in its page's table.
+QStringList RadioGroup(const TPageFields& page, const QString& key) {
+    QStringList group;
+    bool found = false;
+    for (const TFieldInfo& field : page.fields) {
+        if (field.kind != TValueKind::Radio) {
+            if (found)
+                break;
+            group.clear();
+            continue;
+        }
+        group << QLatin1String(field.key);
+        found = found || key.compare(QLatin1String(field.key), Qt::CaseInsensitive) == 0;
+    }
+    return found ? group : QStringList();
+}
+
+QString Value(const TPanelSettings& values, const QString& section, const QString& key) {
+    const auto field = values.Field(section, key);
+    return field ? field->value : QString();
+}
+
+// A value a rule sets: it keeps the origin it had, for the rule only shows what the others hold.
+void SetByRule(TPanelSettings& values, const QString& section, const QString& key, const QString& value) {
+    const auto field = values.Field(section, key);
+    values.Set(section, key, value, field ? field->origin : TOrigin::Default);
+}
+
+bool Ticked(const TPanelSettings& values, const QString& section, const QString& key) {
+    return Value(values, section, key) == kOne;
+}
+
+// The list item of a three-digit code; none without a catalogue or such an item.
+int ItemOfCode(const TEventCodes* catalogue, const QString& code) {
+    if (!catalogue)
+        return -1;
+    for (int item = 0;; ++item) {
+        const QString itemCode = catalogue->CodeOfItem(item);
+        if (itemCode.isEmpty())
+            return -1;
+        if (itemCode == code)
+            return item;
+    }
+}
+
+struct TPartitionKinds {
+    bool fire[kPartitionCount + 1]{};
+    bool allDay[kPartitionCount + 1]{};
+};
+
+// Partitions are numbered from 1 here, as the zones' lists show them.
+TPartitionKinds PartitionKinds(const TPanelSettings& values) {
+    TPartitionKinds kinds;
+    for (int n = 0; n < kPartitionCount; ++n) {
+        kinds.fire[n + 1] = Ticked(values, kPartitionsSection, PartitionFlagField(TPartitionFlag::Fire, n));
+        kinds.allDay[n + 1] =
+            Ticked(values, kPartitionsSection, PartitionFlagField(TPartitionFlag::AllDay, n));
+    }
+    return kinds;
+}
+
+int PartitionOfZone(const TPanelSettings& values, int zone) {
+    bool ok = false;
+    const int item = Value(values, kZonesSection, ZoneField(TZoneField::Partition, zone)).toInt(&ok);
+    return ok && item >= 0 && item < kPartitionCount ? item + 1 : 0;
+}
+
+QString ZoneKey(const char* base, int zone) {
+    return QLatin1String(base) + QString::number(zone + 1);
+}
+
+} // namespace
+
+void TakePanelValue(TPanelSettings& values, const QString& section, const QString& key,
+                    const QString& value) {
+    const TFieldInfo* field = FindFieldInfo(section, key);
+    QString taken = value;
+    if (field && field->kind == TValueKind::Masked) {
+        if (const int digits = NumberDigits(field->mask); digits > 0)
+            taken = ZeroPaddedNumber(value, digits);
+    }
+    values.Set(section, key, taken, TOrigin::Panel);
+    if (field && field->kind == TValueKind::Radio && taken == kOne) {
+        for (const QString& other : RadioGroup(*FindPageFields(section), key)) {
+            if (other.compare(key, Qt::CaseInsensitive) != 0)
+                SetByRule(values, section, other, kZero);
+        }
+    }
+}
+
+void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
+    // The partitions as their flags' rules leave them.
+    for (int n = 0; n < kPartitionCount; ++n) {
+        const auto flag = [n](TPartitionFlag f) { return PartitionFlagField(f, n); };
+        const bool fire = Ticked(values, kPartitionsSection, flag(TPartitionFlag::Fire));
+        const bool allDay = Ticked(values, kPartitionsSection, flag(TPartitionFlag::AllDay));
+        if (!fire && !allDay)
+            continue;
+        SetByRule(values, kPartitionsSection, flag(TPartitionFlag::Quick1), kOne);
+        SetByRule(values, kPartitionsSection, flag(TPartitionFlag::Quick2), kOne);
+        SetByRule(values, kPartitionsSection, PartitionStateField(n), kArmed);
+        if (fire) {
+            SetByRule(values, kPartitionsSection, flag(TPartitionFlag::AllDay), kZero);
+            SetByRule(values, kPartitionsSection, flag(TPartitionFlag::EmptyLog), kZero);
+            SetByRule(values, kPartitionsSection, ExitDelayField(n), kZeroDelay);
+        }
+    }
+    const TPartitionKinds kinds = PartitionKinds(values);
+
+    // A fire partition takes both zones of each pair it has one of.
+    for (int p = 1; p <= kPartitionCount; ++p) {
+        if (!kinds.fire[p])
+            continue;
+        for (int zone = 0; zone < kZoneCount; ++zone) {
+            if (PartitionOfZone(values, zone) != p)
+                continue;
+            const int partner = zone % 2 == 0 ? zone + 1 : zone - 1;
+            for (int z : {zone, partner})
+                SetByRule(values, kZonesSection, ZoneField(TZoneField::NormalState, z), kZero);
+            SetByRule(values, kZonesSection, ZoneField(TZoneField::Partition, partner),
+                      QString::number(p - 1));
+            if (zone % 2 == 0)
+                ++zone; // the partner has been dealt with
+        }
+    }
+    // The pairs of a fire partition report the fire codes.
+    const int warning = ItemOfCode(catalogue, QStringLiteral("118"));
+    const int alarm = ItemOfCode(catalogue, QStringLiteral("110"));
+    for (int first = 0; first + 1 < kZoneCount; first += 2) {
+        if (!kinds.fire[PartitionOfZone(values, first)] || !catalogue)
+            continue;
+        SetByRule(values, kZonesSection, ZoneField(TZoneField::EventCode, first), QString::number(warning));
+        SetByRule(values, kZonesSection, ZoneField(TZoneField::EventCode, first + 1), QString::number(alarm));
+    }
+    // Each zone's delays and type.
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        const int p = PartitionOfZone(values, zone);
+        if (p == 0)
+            continue;
+        const QString entryKey = ZoneField(TZoneField::EntryDelay, zone);
+        QString entry = ClampDelay(Value(values, kZonesSection, entryKey));
+        if (kinds.fire[p] || kinds.allDay[p])
+            entry = kZeroDelay;
+        SetByRule(values, kZonesSection, entryKey, entry);
+        const QString exit = Value(values, kPartitionsSection, ExitDelayField(p - 1));
+        SetByRule(values, kZonesSection, ZoneKey("meIN", zone), exit);
+        SetByRule(values, kZonesSection, ZoneKey("etType", zone), ZoneTypeText(kinds.fire[p], entry, exit));
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class TEventCodes;
+class TPanelSettings;
+
+// The rules the settings pages run on their fields, on values: what a field makes of a value it is
+// given, and what one page's values decide on another's.
+
+// A value the panel gave for a field of section, as the field then holds it: a number field's
+// digits right-aligned with zeros, and the other buttons of a radio button's group cleared when it
+// is selected.
+void TakePanelValue(TPanelSettings& values, const QString& section, const QString& key, const QString& value);
+
+// What the pages' rules leave once a read of every page has filled them: a fire or 24-hour partition
+// is armed with both quick armings (a fire one with no empty log, no 24 hours and no exit delay); the
+// zones of a fire partition pair up, open in normal state, with the fire codes; a zone's exit delay
+// is its partition's, its entry delay none in a fire or 24-hour partition and at most 254, and its
+// type follows. catalogue: the zones' code lists (the fire codes are left alone without it).
+void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue);

@@ -1,0 +1,75 @@
+#pragma once
+
+// The panel states the golden files were recorded in: the same states give the same files and lines
+// whichever layer reads them.
+
+#include "sim/PanelState.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Panel states the reads and writes are recorded in.
+struct TPanelCase {
+    const char* name;
+    std::function<void(sim::PanelState&)> set;
+};
+
+inline const std::vector<TPanelCase>& PanelCases() {
+    static const std::vector<TPanelCase> cases{
+        {"factory", [](sim::PanelState&) {}},
+        {"fire",
+         [](sim::PanelState& s) {
+             s.partitions[0].fire = true;
+             s.partitions[0].quick1 = true;
+             s.partitions[1].allDay = true;
+             s.partitions[1].siren = true;
+             s.partitions[2].state = '1';
+             s.partitions[2].exitDelay = 45;
+             s.partitions[3].emptyLog = true;
+             s.partitions[3].quick2 = true;
+             s.exitButtonMask = 0x05;
+             s.eventsPerPartition = 12;
+             s.sirenSeconds = 90;
+             s.sirenOffOnCancel = true;
+             s.zones[0] = {'1', '1', '0', "110", 0};
+             s.zones[1] = {'0', '0', '1', "133", 20};
+             s.zones[2] = {'2', '1', '2', "130", 35};
+             s.zones[3] = {'1', '0', '5', "150", 255};
+             s.faultCode = "1373";
+             s.programmingCode = "4321";
+             s.codeCount = 3;
+             s.codeEntries[0] = "1234030";
+             s.codeEntries[1] = "0042201";
+             s.codeEntries[2] = "9999010";
+         }},
+        {"network",
+         [](sim::PanelState& s) {
+             s.objectNumber = "1234";
+             s.alarmButtonMode = '2';
+             s.siren = true;
+             s.loopType = '1';
+             s.thresholds[1] = {20, 200, 300, 500, 700};
+             s.resistorRecord = "08050A0A0A0A05050AFF";
+             s.networkPassword = "Secret12";
+             s.serverAddress = "C0A80114";
+             s.serverPort = "1F90";
+             s.macAddress = "0012A3B4C5D6";
+             s.panelAddress = "0A000002";
+             s.subnetMask = "FFFF0000";
+             s.gateway = "0A000001";
+             s.services = "7";
+             s.systemEvents.autotestCount = 2;
+             s.systemEvents.autotestHours = {6, 18, 0};
+             s.systemEvents.autotestMinutes = {30, 5, 0};
+             s.systemEvents.extraAutotestHours = 24;
+             s.systemEvents.restartEvent = true;
+             s.systemEvents.mainsEvents = "110";
+             s.systemEvents.mainsDelayMinutes = 60;
+             s.codeCount = 10;
+             for (int n = 0; n < 10; ++n)
+                 s.codeEntries[size_t(n)] = std::to_string(1000 + 111 * n) + (n % 2 ? "3F0" : "011");
+         }},
+    };
+    return cases;
+}
