@@ -1,8 +1,10 @@
 #include "settings/PageRules.h"
 
+#include "settings/AccessCodes.h"
 #include "settings/FieldTable.h"
 #include "settings/PanelSettings.h"
 #include "settings/Partitions.h"
+#include "settings/Thresholds.h"
 #include "settings/Zones.h"
 #include "text/Digits.h"
 
@@ -164,5 +166,35 @@ void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
         const QString exit = Value(values, kPartitionsSection, ExitDelayField(p - 1));
         SetByRule(values, kZonesSection, ZoneKey("meIN", zone), exit);
         SetByRule(values, kZonesSection, ZoneKey("etType", zone), ZoneTypeText(kinds.fire[p], entry, exit));
+    }
+}
+
+void ApplyLoadRules(TPanelSettings& values, const TEventCodes* catalogue) {
+    const bool dry = Ticked(values, kZonesSection, kDryLoopsField);
+    if (dry) {
+        for (int n = 0; n < kPartitionCount; ++n)
+            SetByRule(values, kPartitionsSection, PartitionFlagField(TPartitionFlag::Fire, n), kZero);
+    }
+    ApplyReadRules(values, catalogue);
+    const TPartitionKinds kinds = PartitionKinds(values);
+    // Dry contacts leave zones 4 to 6 out.
+    const int counted = dry ? 3 : kZoneCount;
+    for (int p = 1; p <= kPartitionCount; ++p) {
+        bool hasZones = false;
+        for (int zone = 0; zone < counted; ++zone)
+            hasZones = hasZones || PartitionOfZone(values, zone) == p;
+        if (kinds.fire[p] || kinds.allDay[p] || !hasZones)
+            SetByRule(values, kPartitionsSection, PartitionFlagField(TPartitionFlag::ExitButton, p - 1),
+                      kZero);
+        if (kinds.allDay[p] || !hasZones) {
+            for (int row = 0; row < kAccessCodeRows; ++row)
+                SetByRule(values, kKeysSection, PartitionField(row, p - 1), kZero);
+        }
+    }
+    for (int input = 0; input < kAdcInputs; ++input) {
+        if (!kinds.fire[PartitionOfZone(values, 2 * input)])
+            continue;
+        for (int r = 0; r < 2; ++r)
+            SetByRule(values, kThresholdsSection, ResistorField(r, input), QStringLiteral("2"));
     }
 }

@@ -19,3 +19,9 @@ void TakePanelValue(TPanelSettings& values, const QString& section, const QStrin
 // is its partition's, its entry delay none in a fire or 24-hour partition and at most 254, and its
 // type follows. catalogue: the zones' code lists (the fire codes are left alone without it).
 void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue);
+
+// What the pages' rules leave once a settings file has been loaded into them: those of a read, and
+// before them no fire partition with dry-contact loops; after them, an exit button only for a
+// partition that is neither fire nor 24-hour and has zones, a code only for partitions with zones
+// that are not 24-hour, and the resistors of a fire pair's input at 2.
+void ApplyLoadRules(TPanelSettings& values, const TEventCodes* catalogue);

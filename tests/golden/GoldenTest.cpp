@@ -62,28 +62,6 @@ QByteArray Transcript(const std::vector<std::string>& lines) {
     return text;
 }
 
-// A settings file with some keys set otherwise: {section, key, value} in cp1251 bytes.
-struct TEdit {
-    const char* section;
-    const char* key;
-    const char* value;
-};
-
-QByteArray Edited(QByteArray file, const std::vector<TEdit>& edits) {
-    for (const TEdit& edit : edits) {
-        const QByteArray header = QByteArray("[") + edit.section + "]\r\n";
-        const qsizetype section = file.indexOf(header);
-        EXPECT_GE(section, 0) << edit.section;
-        const QByteArray key = QByteArray("\n") + edit.key + "=";
-        const qsizetype at = file.indexOf(key, section + header.size() - 1);
-        EXPECT_GE(at, 0) << edit.section << " " << edit.key;
-        const qsizetype valueStart = at + key.size();
-        const qsizetype end = file.indexOf('\r', valueStart);
-        file.replace(valueStart, end - valueStart, edit.value);
-    }
-    return file;
-}
-
 // The port a file names is the pseudo-terminal of this run.
 QByteArray WithoutPort(QByteArray file) {
     const qsizetype at = file.indexOf("\r\nComPort=");
@@ -216,13 +194,7 @@ TEST_F(Golden, ReadAllAndWriteAllKeepTheirFilesAndLines) {
 
         // The same file written back with a value of each page changed.
         const QString written = dir.filePath(QStringLiteral("write-%1.ini").arg(name));
-        WriteBytes(written, Edited(ReadBytes(read), {{"formCommon", "cbSyr", "1"},
-                                                     {"formLAN", "mePort", "08080"},
-                                                     {"formKeys", "etCode2", "2468"},
-                                                     {"formKeys", "cbRazd24", "1"},
-                                                     {"formRazd", "etSyr", "045"},
-                                                     {"formShleif", "meIN6", "005"},
-                                                     {"formATests", "ewi", "030"}}));
+        WriteBytes(written, Edited(ReadBytes(read), WrittenEdits()));
         panel->ClearReceived();
         ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), ExitSuccess) << report.join(u'\n').toStdString();
         Hold(QStringLiteral("write-%1.wire").arg(name), Transcript(panel->Received()));

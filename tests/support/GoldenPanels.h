@@ -5,6 +5,10 @@
 
 #include "sim/PanelState.h"
 
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,4 +76,35 @@ inline const std::vector<TPanelCase>& PanelCases() {
          }},
     };
     return cases;
+}
+
+// A settings file with some keys set otherwise: {section, key, value} in cp1251 bytes.
+struct TEdit {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+inline QByteArray Edited(QByteArray file, const std::vector<TEdit>& edits) {
+    for (const TEdit& edit : edits) {
+        const QByteArray header = QByteArray("[") + edit.section + "]\r\n";
+        const qsizetype section = file.indexOf(header);
+        EXPECT_GE(section, 0) << edit.section;
+        const QByteArray key = QByteArray("\n") + edit.key + "=";
+        const qsizetype at = file.indexOf(key, section + header.size() - 1);
+        EXPECT_GE(at, 0) << edit.section << " " << edit.key;
+        const qsizetype valueStart = at + key.size();
+        const qsizetype end = file.indexOf('\r', valueStart);
+        file.replace(valueStart, end - valueStart, edit.value);
+    }
+    return file;
+}
+
+// The values of each page a write-all of a read file is recorded with, changed.
+inline const std::vector<TEdit>& WrittenEdits() {
+    static const std::vector<TEdit> edits{{"formCommon", "cbSyr", "1"},    {"formLAN", "mePort", "08080"},
+                                          {"formKeys", "etCode2", "2468"}, {"formKeys", "cbRazd24", "1"},
+                                          {"formRazd", "etSyr", "045"},    {"formShleif", "meIN6", "005"},
+                                          {"formATests", "ewi", "030"}};
+    return edits;
 }

@@ -1,8 +1,9 @@
-// A read of every page on values, the page rules run on the values, gives the settings file the
-// window saves after its read-all: the golden files' page sections, byte for byte, without a window.
+// The page rules on values, held to the golden files without a window: a read of every page with
+// the rules of a read gives the file the window saves after its read-all, and that file loaded with
+// the rules of a load and written gives the lines the window's write-all sends.
 
-#include "pages/MsgFileU.h"
 #include "settings/PageRules.h"
+#include "pages/MsgFileU.h"
 #include "settings/Partitions.h"
 #include "settings/SettingsCodec.h"
 #include "support/Files.h"
@@ -80,6 +81,36 @@ class ReadRules : public TransferFixture {
         ApplyReadRules(values, &catalogue);
         return values;
     }
+    // The page writes of a write-all's walk, with values as they stand; the lines the panel got.
+    QByteArray WriteAll(const TPanelSettings& values) {
+        panel.ClearReceived();
+        TPanelSettings taken;
+        const auto write = [&](const QString& section, const std::function<void(TTransfer&)>& routine) {
+            TInto into(taken, section);
+            TTransfer transfer(device, into);
+            routine(transfer);
+        };
+        write(QStringLiteral("formCommon"), [&](TTransfer& t) { WriteCommonSettings(t, values); });
+        write(QStringLiteral("formATests"), [&](TTransfer& t) { WriteSystemEvents(t, values); });
+        write(QStringLiteral("formLAN"), [&](TTransfer& t) { WriteNetworkSettings(t, values); });
+        write(QStringLiteral("formShleif"), [&](TTransfer& t) { WriteZones(t, values, &catalogue); });
+        write(QStringLiteral("formRazd"), [&](TTransfer& t) { WritePartitions(t, values); });
+        write(QStringLiteral("formACP"), [&](TTransfer& t) { WriteLoopThresholds(t, values); });
+        write(QStringLiteral("formKeys"), [&](TTransfer& t) { WriteAccessCodes(t, values); });
+        QByteArray lines;
+        for (const std::string& line : panel.Received()) {
+            if (!line.empty() && line[0] == '+')
+                lines += QByteArray::fromStdString(line) + '\n';
+        }
+        return lines;
+    }
+    void SetPanel(const TPanelCase& state) {
+        panel.WithState([&](sim::PanelState& s) {
+            s = sim::PanelState{};
+            s.clock = "12:30:05 01/05/24";
+            state.set(s);
+        });
+    }
     TMsgFile catalogue;
     QTemporaryDir dir;
 };
@@ -90,11 +121,7 @@ TEST_F(ReadRules, AReadOnValuesGivesTheFileTheWindowSaves) {
     ASSERT_TRUE(catalogue.load(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt")));
     for (const TPanelCase& state : PanelCases()) {
         SCOPED_TRACE(state.name);
-        panel.WithState([&](sim::PanelState& s) {
-            s = sim::PanelState{};
-            s.clock = "12:30:05 01/05/24";
-            state.set(s);
-        });
+        SetPanel(state);
         TIniFile golden;
         ASSERT_EQ(golden.Open(QStringLiteral(ORVEL_GOLDEN_DIR "/read-%1.ini").arg(QLatin1String(state.name)),
                               TIniOpen::MustExist),
@@ -102,6 +129,39 @@ TEST_F(ReadRules, AReadOnValuesGivesTheFileTheWindowSaves) {
         const QString name = QLatin1String(state.name);
         EXPECT_EQ(FileOf(ReadAll(), dir.filePath(name + QStringLiteral("-model.ini"))),
                   FileOf(PageSections(golden), dir.filePath(name + QStringLiteral("-window.ini"))));
+    }
+}
+
+// A write-all starts from the panel's settings read for its backup; the file loaded over them with
+// the rules of a load, then the pages written in the walk's order, send what the window's write-all
+// sent after the same read, line for line (the recorded lines after the read's last record, before
+// the restart).
+TEST_F(ReadRules, AFileLoadedAndWrittenOnValuesSendsTheWindowsLines) {
+    ASSERT_TRUE(catalogue.load(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt")));
+    for (const TPanelCase& state : PanelCases()) {
+        SCOPED_TRACE(state.name);
+        SetPanel(state);
+        TPanelSettings values = ReadAll();
+        const QString path = dir.filePath(QStringLiteral("written.ini"));
+        WriteBytes(
+            path,
+            Edited(ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/read-%1.ini").arg(QLatin1String(state.name))),
+                   WrittenEdits()));
+        TIniFile file;
+        ASSERT_EQ(file.Open(path, TIniOpen::MustExist), "");
+        const TPanelSettings loaded = PageSections(file);
+        for (const TPanelSettings::TField& field : loaded.AllFields())
+            values.Set(field.section, field.key, field.value, TOrigin::File);
+        ApplyLoadRules(values, &catalogue);
+
+        const QByteArray recorded =
+            ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/write-%1.wire").arg(QLatin1String(state.name)));
+        const qsizetype readEnd = recorded.lastIndexOf("+ferFFFF\n");
+        ASSERT_GE(readEnd, 0);
+        QByteArray written = recorded.mid(readEnd + qsizetype(sizeof("+ferFFFF\n") - 1));
+        ASSERT_TRUE(written.endsWith("+rb\n"));
+        written.chop(4);
+        EXPECT_EQ(WriteAll(values), written);
     }
 }
 
