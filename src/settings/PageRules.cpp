@@ -8,6 +8,8 @@
 #include "settings/Zones.h"
 #include "text/Digits.h"
 
+#include <optional>
+
 namespace {
 
 const QString kOne = QStringLiteral("1");
@@ -197,4 +199,100 @@ void ApplyLoadRules(TPanelSettings& values, const TEventCodes* catalogue) {
         for (int r = 0; r < 2; ++r)
             SetByRule(values, kThresholdsSection, ResistorField(r, input), QStringLiteral("2"));
     }
+}
+
+namespace {
+
+// Pages whose defaults take a drop-down's factory default as its item's index, not its text.
+bool IndexDefaults(const QString& section) {
+    return section == QLatin1String("formCommon") || section == QLatin1String("formLAN") ||
+           section == QLatin1String("formATests");
+}
+
+std::optional<bool> HintFlag(const QString& hint) {
+    if (hint.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (hint.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const qlonglong number = hint.toLongLong(&ok, 10);
+    return ok ? std::optional<bool>(number != 0) : std::nullopt;
+}
+
+// A drop-down's factory default as its item: by the item's text, or by its index.
+QString FactoryItem(const QString& section, const TFieldInfo& field, const TEventCodes* catalogue) {
+    const QString hint = QString::fromUtf8(field.factory);
+    if (IndexDefaults(section))
+        return hint;
+    if (*field.items == '\0') {
+        const int item = ItemOfCode(catalogue, hint.left(3));
+        return QString::number(item);
+    }
+    const QStringList items = QString::fromUtf8(field.items).split(u'\n');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].compare(hint, Qt::CaseInsensitive) == 0)
+            return QString::number(i);
+    }
+    return QStringLiteral("-1");
+}
+
+} // namespace
+
+TPanelSettings FactorySettings(const TEventCodes* catalogue) {
+    TPanelSettings values;
+    for (const TPageFields& page : SettingsPages()) {
+        const QString section = QLatin1String(page.section);
+        for (const TFieldInfo& field : page.fields) {
+            const QString key = QLatin1String(field.key);
+            const QString hint = QString::fromUtf8(field.factory);
+            switch (field.kind) {
+            case TValueKind::Text:
+            case TValueKind::Masked:
+            case TValueKind::Number:
+                values.Set(section, key, hint, TOrigin::Default);
+                break;
+            case TValueKind::Check:
+                values.Set(section, key, HintFlag(hint).value_or(false) ? kOne : kZero, TOrigin::Default);
+                break;
+            case TValueKind::Radio:
+                // Selecting a button clears its group; the last button the defaults select stays.
+                values.Set(section, key, kZero, TOrigin::Default);
+                if (HintFlag(hint).value_or(false))
+                    TakePanelValue(values, section, key, kOne);
+                break;
+            case TValueKind::Choice:
+                values.Set(section, key, FactoryItem(section, field, catalogue), TOrigin::Default);
+                break;
+            }
+        }
+    }
+    const auto set = [&values](const QString& section, const QString& key, const QString& value) {
+        values.Set(section, key, value, TOrigin::Default);
+    };
+    for (int n = 0; n < kPartitionCount; ++n) {
+        set(kPartitionsSection, PartitionFlagField(TPartitionFlag::Quick1, n), kOne);
+        set(kPartitionsSection, PartitionFlagField(TPartitionFlag::Quick2, n), kOne);
+    }
+    for (int zone = 0; zone < kZoneCount; ++zone) {
+        set(kZonesSection, ZoneField(TZoneField::Partition, zone), zone == 0 ? kZero : kOne);
+        set(kZonesSection, ZoneField(TZoneField::EntryDelay, zone),
+            zone == 0 ? QStringLiteral("030") : kZeroDelay);
+    }
+    for (int row = 0; row < 2; ++row) {
+        set(kKeysSection, CodeField(row), row == 0 ? QStringLiteral("6183") : QStringLiteral("7394"));
+        set(kKeysSection, PartitionField(row, 0), kOne);
+        set(kKeysSection, PartitionField(row, 1), kOne);
+    }
+    set(kKeysSection, DuressField(1), kOne);
+    // The one-detector thresholds as the sliders of the two-detector ones give them.
+    for (int input = 0; input < kAdcInputs; ++input) {
+        const int fromTwo[] = {0, 1, 2, 4};
+        for (int k = 0; k < 4; ++k) {
+            const QString two = Value(values, kThresholdsSection, TwoDetectorField(input, fromTwo[k]));
+            set(kThresholdsSection, OneDetectorField(input, k),
+                CodeToKOhmText(KOhmTextToCode(two, true), true));
+        }
+    }
+    ApplyLoadRules(values, catalogue);
+    return values;
 }

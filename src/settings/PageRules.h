@@ -2,11 +2,19 @@
 
 #include <QString>
 
+#include "settings/PanelSettings.h"
+
 class TEventCodes;
-class TPanelSettings;
 
 // The rules the settings pages run on their fields, on values: what a field makes of a value it is
 // given, and what one page's values decide on another's.
+
+// Every page's factory settings, as "Все настройки по умолчанию" leaves them: each field's factory
+// default, then the pages' joint defaults (quick arming in every partition; zone 1 in partition 1
+// with an entry delay of 30 s, the others in partition 2 without; two user codes of partitions 1
+// and 2, the second under duress; the one-detector thresholds from the two-detector ones).
+// catalogue: the zones' code lists (their fields have no value without it).
+TPanelSettings FactorySettings(const TEventCodes* catalogue);
 
 // A value the panel gave for a field of section, as the field then holds it: a number field's
 // digits right-aligned with zeros, and the other buttons of a radio button's group cleared when it

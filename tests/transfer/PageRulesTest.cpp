@@ -4,6 +4,7 @@
 
 #include "settings/PageRules.h"
 #include "pages/MsgFileU.h"
+#include "settings/FieldTable.h"
 #include "settings/Partitions.h"
 #include "settings/SettingsCodec.h"
 #include "support/Files.h"
@@ -207,4 +208,22 @@ TEST(ReadRulesAlone, NumberFieldsRadioGroupsAndPartitionKinds) {
     EXPECT_EQ(ValueOf(values, "formShleif", "cbNorm2"), "0");
     EXPECT_EQ(ValueOf(values, "formShleif", "etType2"), "пожарный");
     EXPECT_EQ(ValueOf(values, "formShleif", "meTO1"), "000");
+}
+
+// The factory settings on values are the window's all-defaults file, but for the partitions page's
+// view setting, which is the window's and no setting of a panel.
+TEST(FactorySettings, AreTheWindowsDefaultsFile) {
+    TMsgFile catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt")));
+    QTemporaryDir dir;
+    TIniFile golden;
+    ASSERT_EQ(golden.Open(QStringLiteral(ORVEL_GOLDEN_DIR "/defaults.ini"), TIniOpen::MustExist), "");
+    TPanelSettings window;
+    const TPanelSettings file = PageSections(golden);
+    for (const TPanelSettings::TField& field : file.AllFields()) {
+        if (FindFieldInfo(field.section, field.key))
+            window.Set(field.section, field.key, field.value, field.origin);
+    }
+    EXPECT_EQ(FileOf(FactorySettings(&catalogue), dir.filePath(QStringLiteral("model.ini"))),
+              FileOf(window, dir.filePath(QStringLiteral("window.ini"))));
 }
