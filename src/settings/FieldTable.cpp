@@ -18,3 +18,15 @@ const TFieldInfo* FindFieldInfo(const QString& section, const QString& key) {
     }
     return nullptr;
 }
+
+std::optional<bool> HintAsBool(QStringView hint) {
+    if (hint.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (hint.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const qlonglong number = hint.toLongLong(&ok, 10);
+    if (ok)
+        return number != 0;
+    return std::nullopt;
+}

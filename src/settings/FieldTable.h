@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 // How a field holds its value, and so how a settings file stores it.
@@ -33,6 +34,10 @@ struct TPageFields {
     const char* section; // the page's section of a settings file
     std::span<const TFieldInfo> fields;
 };
+
+// A factory default of a check box or radio button: "true" / "false" in any letter case, or a whole
+// number (0 false, any other true); otherwise none.
+std::optional<bool> HintAsBool(QStringView hint);
 
 // Every settings page's fields.
 std::span<const TPageFields> SettingsPages();

@@ -1,9 +1,12 @@
 #include "settings/PageRules.h"
 
 #include "settings/AccessCodes.h"
+#include "settings/Common.h"
 #include "settings/FieldTable.h"
+#include "settings/Network.h"
 #include "settings/PanelSettings.h"
 #include "settings/Partitions.h"
+#include "settings/SystemEvents.h"
 #include "settings/Thresholds.h"
 #include "settings/Zones.h"
 #include "text/Digits.h"
@@ -205,18 +208,7 @@ namespace {
 
 // Pages whose defaults take a drop-down's factory default as its item's index, not its text.
 bool IndexDefaults(const QString& section) {
-    return section == QLatin1String("formCommon") || section == QLatin1String("formLAN") ||
-           section == QLatin1String("formATests");
-}
-
-std::optional<bool> HintFlag(const QString& hint) {
-    if (hint.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (hint.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const qlonglong number = hint.toLongLong(&ok, 10);
-    return ok ? std::optional<bool>(number != 0) : std::nullopt;
+    return section == kCommonSection || section == kNetworkSection || section == kSystemEventsSection;
 }
 
 // A drop-down's factory default as its item: by the item's text, or by its index.
@@ -252,12 +244,12 @@ TPanelSettings FactorySettings(const TEventCodes* catalogue) {
                 values.Set(section, key, hint, TOrigin::Default);
                 break;
             case TValueKind::Check:
-                values.Set(section, key, HintFlag(hint).value_or(false) ? kOne : kZero, TOrigin::Default);
+                values.Set(section, key, HintAsBool(hint).value_or(false) ? kOne : kZero, TOrigin::Default);
                 break;
             case TValueKind::Radio:
                 // Selecting a button clears its group; the last button the defaults select stays.
                 values.Set(section, key, kZero, TOrigin::Default);
-                if (HintFlag(hint).value_or(false))
+                if (HintAsBool(hint).value_or(false))
                     TakePanelValue(values, section, key, kOne);
                 break;
             case TValueKind::Choice:

@@ -1,8 +1,10 @@
 #include "settings/SettingsCheck.h"
 
+#include "settings/Common.h"
 #include "settings/FieldTable.h"
 #include "settings/Network.h"
 #include "settings/PageTable.h"
+#include "settings/SystemEvents.h"
 #include "settings/Thresholds.h"
 #include "text/Cp1251.h"
 #include "text/IniFile.h"
@@ -43,12 +45,11 @@ bool MaskedTakes(const QString& mask, const QString& text) {
 
 // The written text fields whose writes take only some texts.
 bool TextTakes(const QString& section, const QString& key, const QString& text) {
-    if (section.compare(QLatin1String("formCommon"), Qt::CaseInsensitive) == 0 && key == QLatin1String("etO"))
+    if (section.compare(kCommonSection, Qt::CaseInsensitive) == 0 && key == QLatin1String("etO"))
         return Matches(QStringLiteral("[0-9A-Fa-f]{1,4}"), text);
     if (section.compare(kNetworkSection, Qt::CaseInsensitive) == 0 && key == QLatin1String("etPswd"))
         return Matches(QStringLiteral("[0-9A-Za-z]{0,%1}").arg(kPasswordLength), text);
-    if (section.compare(QLatin1String("formATests"), Qt::CaseInsensitive) == 0 &&
-        key == QLatin1String("caa")) {
+    if (section.compare(kSystemEventsSection, Qt::CaseInsensitive) == 0 && key == QLatin1String("caa")) {
         const auto hours = Integer(text);
         return hours && *hours >= 0 && *hours <= 0xFF;
     }

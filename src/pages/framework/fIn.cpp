@@ -211,18 +211,6 @@ void TformIncl::RestoreDefaults() {
     SetDefaults();
 }
 
-std::optional<bool> HintAsBool(QStringView hint) {
-    if (hint.compare(u"true", Qt::CaseInsensitive) == 0)
-        return true;
-    if (hint.compare(u"false", Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const qlonglong number = hint.toLongLong(&ok, 10);
-    if (ok)
-        return number != 0;
-    return std::nullopt;
-}
-
 void ApplyClearRule(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
         switch (FieldKindOf(control)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/PageRoutines.h"
+#include "settings/FieldTable.h"
 
 #include <QHash>
 #include <QList>
@@ -250,9 +251,6 @@ void ApplyMarkReset(TPageForm& page);
 void ApplyItemTextDefaults(TPageForm& page);
 // Factory defaults for pages whose combo box Hints hold item indexes.
 void ApplyHintDefaults(TPageForm& page);
-
-// "true" / "false" in any letter case, or a whole number (0 false, any other true); otherwise none.
-std::optional<bool> HintAsBool(QStringView hint);
 
 // A field's value as the generic store rule writes it; none for a control that is no field.
 std::optional<QString> StoredValue(const QWidget* control);
