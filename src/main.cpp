@@ -5,6 +5,7 @@
 #include "shell/Version.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -23,21 +24,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const TCommandLine commandLine = ParseCommandLine(arguments);
-    // A command runs without a window: the pages exist, hidden, on the offscreen platform.
-    if (commandLine.action != TCommandLine::Window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ConfigureApplication(app);
+    if (commandLine.action == TCommandLine::Window) {
+        QApplication app(argc, argv);
+        ConfigureApplication(app);
+        TForm1 window(TForm1::TOptions{});
+        window.show();
+        return app.exec();
+    }
+    // A command needs no display: no widget exists.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kProgramName);
     switch (commandLine.action) {
     case TCommandLine::Help:
         std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
         return ExitSuccess;
     case TCommandLine::Version:
-        PrintLine(stdout, QStringLiteral("orvel11-config ") + QLatin1String(kProgramVersionText));
+        PrintLine(stdout, kProgramName + u' ' + QLatin1String(kProgramVersionText));
         return ExitSuccess;
     case TCommandLine::Usage:
-        PrintLine(stderr, QStringLiteral("orvel11-config: ") + commandLine.error);
-        PrintLine(stderr, QStringLiteral("Try 'orvel11-config --help'."));
+        PrintLine(stderr, kProgramName + QStringLiteral(": ") + commandLine.error);
+        PrintLine(stderr, QStringLiteral("Try '%1 --help'.").arg(kProgramName));
         return ExitUsage;
     case TCommandLine::Batch: {
         TBatchEnvironment environment;
@@ -48,7 +54,5 @@ int main(int argc, char** argv) {
     case TCommandLine::Window:
         break;
     }
-    TForm1 window(TForm1::TOptions{});
-    window.show();
-    return app.exec();
+    return ExitSuccess;
 }

@@ -6,27 +6,24 @@
 #include "history/HistoryExport.h"
 #include "history/HistoryProgress.h"
 #include "history/HistoryStore.h"
+#include "operations/Backups.h"
+#include "operations/SettingsFiles.h"
+#include "operations/SettingsRoutines.h"
 #include "pages/MsgFileU.h"
-#include "pages/f_common.h"
-#include "pages/framework/fIn.h"
+#include "protocol/Connection.h"
 #include "protocol/DevOrvel.h"
+#include "settings/Common.h"
+#include "settings/PageRules.h"
 #include "settings/SettingsCheck.h"
-#include "shell/Backups.h"
-#include "shell/PanelSession.h"
-#include "shell/SettingsFile.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMutex>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -53,8 +50,7 @@ class TConnectionSteps {
     QStringList m_said;
 };
 
-// The session with hidden stand-ins for what the window holds: the master key and port fields a
-// settings file takes, and the log.
+// One command on one connection, with the settings as values: no page, no widget.
 class TBatchRun {
   public:
     TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment);
@@ -66,29 +62,30 @@ class TBatchRun {
     int WriteAll();
     int ExportLog();
     int Flash();
+    // Reads every page of the panel into the values, with the rules of a read; true when the panel
+    // confirmed every field.
+    bool ReadPanel();
     // Reads the panel's settings and keeps them among the backups.
     int KeepBackup();
     // A file to write is whole and every value fits its field; otherwise says why.
     bool SettingsFileFits() const;
     // The status of a run that did not end well: the link lost, or the panel's refusal.
-    int FailureStatus() const { return m_session.WorkerTakesRequests() ? ExitRefused : ExitNoConnection; }
+    int FailureStatus() const { return m_connection.WorkerTakesRequests() ? ExitRefused : ExitNoConnection; }
     // Hands over an operation and waits for it.
     void RunOperation(std::uint8_t code);
-    TSettingsTargets Targets();
-    void FlushLog();
+    // What the worker posted: the log's lines and its messages.
+    void Drain() { m_connection.Queue().DrainQueue(); }
     void Report(const QString& line) const { m_environment.report(line); }
+    // What a settings file written by the command holds besides the pages.
+    TConnectSettings ConnectSettings() const { return {m_options.port, m_options.masterKey}; }
 
     const TBatchOptions m_options;
     const TBatchEnvironment m_environment;
     TMsgFile m_catalogue;
     THistoryProgress m_progress; // the log's download, written by the worker
-    QWidget m_host;              // never shown; parent of the pages and the stand-ins
-    QPlainTextEdit* m_log = nullptr;
-    QComboBox* m_port = nullptr;
-    QLineEdit* m_masterKey = nullptr;
-    QAction* m_debugMemo = nullptr;
-    QAction* m_debugLog = nullptr;
-    TPanelSession m_session;
+    TConnection m_connection;
+    TSharedSettings m_settings;
+    TPanelSettings m_starting; // the values before the panel is read: current.ini's
     QTimer m_tick;
     TConnectionSteps m_steps;
     QStringList m_messages; // message boxes the worker posted
@@ -96,36 +93,7 @@ class TBatchRun {
 };
 
 TBatchRun::TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment)
-    : m_options(options), m_environment(environment), m_session(environment.timings) {
-    m_log = new QPlainTextEdit(&m_host);
-    m_port = new QComboBox(&m_host);
-    m_port->setEditable(true);
-    m_port->setEditText(options.port);
-    m_masterKey = new QLineEdit(options.masterKey, &m_host);
-    m_debugMemo = new QAction(&m_host);
-    m_debugLog = new QAction(&m_host);
-    m_debugMemo->setCheckable(true);
-    m_debugLog->setCheckable(true);
-}
-
-void TBatchRun::FlushLog() {
-    const QString text = m_log->toPlainText();
-    if (text.isEmpty())
-        return;
-    m_log->clear();
-    for (const QString& line : text.split(u'\n'))
-        Report(line);
-}
-
-TSettingsTargets TBatchRun::Targets() {
-    TSettingsTargets targets;
-    targets.comPort = m_port;
-    targets.masterKey = m_masterKey;
-    targets.debugMemo = m_debugMemo;
-    targets.debugLog = m_debugLog;
-    m_session.AddPageTargets(targets);
-    return targets;
-}
+    : m_options(options), m_environment(environment), m_connection(environment.timings) {}
 
 int TBatchRun::Run() {
     const QString messages = m_environment.folders.data + QStringLiteral("Messages.txt");
@@ -139,51 +107,53 @@ int TBatchRun::Run() {
         }
         Report(error);
     }
-    TPageActions actions;
-    actions.requestOperation = [this](std::uint8_t code) {
-        if (m_session.WorkerTakesRequests())
-            m_session.HandOver(code);
+    const TEventCodes* catalogue = m_catalogue.count() == 0 ? nullptr : &m_catalogue;
+    TDrainTarget drain;
+    drain.logLines = [this](const QStringList& lines) {
+        for (const QString& line : lines) {
+            for (const QString& part : line.split(u'\n'))
+                Report(part);
+        }
     };
-    actions.rebootAndReconnect = [] {};
-    actions.requestAndReconnect = [](std::uint8_t) {};
-    m_session.CreatePages(&m_host, actions, m_catalogue, m_environment.folders.settings);
-    m_session.SetApplyContext(
-        m_log, &m_host,
-        [this](const QString& text) {
+    drain.apply = [this](const TOutElement& record) {
+        if (record.Kind == kMsgOut) {
+            const QString& text = static_cast<const TMsgOut&>(record).Text;
             m_messages << text;
             Report(text);
-        },
-        [this](const QString& caption, const QString& text) {
-            m_refusals << caption;
-            Report(caption);
-            for (const QString& line : text.split(u'\n'))
+        } else if (record.Kind == kRefusalOut) {
+            const auto& refusal = static_cast<const TRefusalOut&>(record);
+            m_refusals << refusal.Caption;
+            Report(refusal.Caption);
+            for (const QString& line : refusal.Text.split(u'\n'))
                 Report(line.trimmed());
-        });
+        }
+    };
+    m_connection.Queue().SetDrainTarget(std::move(drain));
+
+    TDevOrvel& device = m_connection.Device();
     TDevOrvel::TWindowLinks links;
     links.connectionStatus = [this](const QString& text) { m_steps.Status(text); };
     links.connected = [this] { m_steps.connected.store(true); };
     links.masterKey = [key = m_options.masterKey] { return key; };
-    m_session.Device().SetLinks(std::move(links));
-    m_session.RegisterRoutines(m_catalogue);
+    device.SetLinks(std::move(links));
+    const QString historyStore = HistoryStorePath(m_environment.folders.settings);
+    RegisterSettingsRoutines(device, m_settings, catalogue ? &m_catalogue : nullptr, historyStore);
     if (m_options.command == TBatchCommand::ExportLog) {
-        // The whole log straight into the file, without the event log page.
-        TDevOrvel& device = m_session.Device();
-        device.RegisterOperation(OpReadHistory, [this, &device] {
+        // The whole log straight into the file.
+        device.RegisterOperation(OpReadHistory, [this, &device, historyStore] {
             THistoryExport request;
             request.path = m_options.file;
             request.csv = m_options.format == TLogFormat::Csv;
-            ExportWholeLog(device, HistoryStorePath(m_environment.folders.settings), request, m_progress,
-                           &m_catalogue);
+            ExportWholeLog(device, historyStore, request, m_progress, &m_catalogue);
         });
     }
-    // The pages start as the window's do, from what the user had last time (view settings, fields
-    // the panel does not fill); the port and key are the command's. current.ini is only read.
+    // The values start as the window's pages do, from what the user had last time (view settings,
+    // fields the panel does not fill); current.ini is only read.
     TIniFile current;
-    if (current.Open(m_environment.folders.settings + QStringLiteral("current.ini")).isEmpty()) {
-        TSettingsTargets pages;
-        m_session.AddPageTargets(pages);
-        LoadAllSettings(current, pages);
-    }
+    const bool readable =
+        current.Open(m_environment.folders.settings + QStringLiteral("current.ini")).isEmpty();
+    m_starting = StartingSettings(readable ? &current : nullptr, catalogue);
+    m_settings.SetValues(m_starting);
 
     // Files are checked before the panel is touched.
     switch (m_options.command) {
@@ -208,10 +178,7 @@ int TBatchRun::Run() {
         break;
     }
 
-    QObject::connect(&m_tick, &QTimer::timeout, [this] {
-        m_session.Serve();
-        FlushLog();
-    });
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { m_connection.Serve(); });
     m_tick.start(20);
     int status = Connect();
     if (status == ExitSuccess) {
@@ -231,9 +198,9 @@ int TBatchRun::Run() {
         }
     }
     // As the window disconnects: the worker's last word to the panel, then what it posted.
-    m_session.EndWorkerKeepingPages(false);
+    m_connection.StopWorker();
     m_tick.stop();
-    FlushLog();
+    Drain();
     return status;
 }
 
@@ -262,36 +229,47 @@ int TBatchRun::Connect() {
             lastStatus = text;
         }
     };
-    m_session.StartWorker(m_options.port,
-                          TModemLinks{[this](const QString& text) { m_steps.Status(text); }, {}});
-    while (!m_steps.connected.load() && m_session.WorkerTakesRequests()) {
+    m_connection.StartWorker(m_options.port,
+                             TModemLinks{[this](const QString& text) { m_steps.Status(text); }, {}});
+    while (!m_steps.connected.load() && m_connection.WorkerTakesRequests()) {
         ServeEventsFor(-1, 20);
         followStatus();
     }
     // What the worker said as it gave up (the reason).
-    m_session.Serve();
+    m_connection.Serve();
     followStatus();
-    if (!m_steps.connected.load() || !m_session.WorkerTakesRequests())
-        return m_session.Device().LoginRefused.load() ? ExitWrongKey : ExitNoConnection;
-    for (TPageForm* page : m_session.Pages())
-        page->ConnectionChanged(true);
+    if (!m_steps.connected.load() || !m_connection.WorkerTakesRequests())
+        return m_connection.Device().LoginRefused.load() ? ExitWrongKey : ExitNoConnection;
     // The connection's own steps (the version check) end before the command starts.
-    m_session.WaitUntilIdle();
-    return m_session.WorkerTakesRequests() ? ExitSuccess : ExitNoConnection;
+    m_connection.WaitUntilIdle();
+    return m_connection.WorkerTakesRequests() ? ExitSuccess : ExitNoConnection;
 }
 
 void TBatchRun::RunOperation(std::uint8_t code) {
-    m_session.HandOver(code);
-    m_session.WaitUntilIdle();
+    m_connection.HandOver(code);
+    m_connection.WaitUntilIdle();
+}
+
+bool TBatchRun::ReadPanel() {
+    m_settings.SetValues(m_starting);
+    m_connection.Device().LastReadSound.store(false);
+    RunOperation(OpReadForBackup);
+    if (!m_connection.WorkerTakesRequests() || !m_connection.Device().LastReadSound.load())
+        return false;
+    TPanelSettings values = m_settings.Values();
+    ApplyReadRules(values, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
+    m_settings.SetValues(values);
+    return true;
 }
 
 int TBatchRun::ReadAll() {
     Report(QStringLiteral("Чтение всех настроек панели"));
-    if (!m_session.ReadAllForBackup()) {
+    if (!ReadPanel()) {
         Report(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
         return FailureStatus();
     }
-    if (const QString error = SaveSettingsFile(m_options.file, Targets()); !error.isEmpty()) {
+    if (const QString error = SaveSettingsValues(m_options.file, ConnectSettings(), m_settings.Values());
+        !error.isEmpty()) {
         Report(error);
         return ExitFileError;
     }
@@ -301,16 +279,20 @@ int TBatchRun::ReadAll() {
 
 int TBatchRun::KeepBackup() {
     Report(QStringLiteral("Чтение всех настроек панели для резервной копии"));
-    if (!m_session.ReadAllForBackup()) {
+    if (!ReadPanel()) {
         Report(QStringLiteral(
             "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
         return FailureStatus();
     }
+    const TPanelSettings values = m_settings.Values();
+    const auto object = values.Field(kCommonSection, kObjectNumberField);
     const QString folder =
         m_options.backups.isEmpty() ? BackupFolder(m_environment.folders.settings) : m_options.backups;
     const TBackup backup =
-        SaveSettingsBackup(folder, m_session.PanelObjectNumber(), QDateTime::currentDateTime(), Targets(),
-                           &m_session.PanelValues());
+        SaveSettingsBackup(folder, object && object->origin == TOrigin::Panel ? object->value : QString(),
+                           QDateTime::currentDateTime(), [&](const QString& path) {
+                               return SaveSettingsValues(path, ConnectSettings(), values);
+                           });
     if (!backup.error.isEmpty()) {
         Report(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
         return ExitFileError;
@@ -323,18 +305,22 @@ int TBatchRun::WriteAll() {
     if (const int status = KeepBackup(); status != ExitSuccess)
         return status;
     Report(QStringLiteral("Загрузка файла ") + QDir::toNativeSeparators(m_options.file));
-    if (const QString error = LoadSettingsFile(m_options.file, Targets()); !error.isEmpty()) {
+    TPanelSettings values = m_settings.Values();
+    if (const QString error =
+            LoadSettingsValues(m_options.file, values, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
+        !error.isEmpty()) {
         Report(error);
         return ExitFileError;
     }
+    m_settings.SetValues(values);
     Report(QStringLiteral("Запись всех настроек в панель"));
-    m_session.PrepareWriteAll();
-    m_session.Device().LastWriteSound.store(false);
+    m_connection.Device().LastWriteSound.store(false);
     RunOperation(OpWriteAll);
-    if (!m_refusals.isEmpty() && m_session.WorkerTakesRequests())
+    if (!m_refusals.isEmpty() && m_connection.WorkerTakesRequests())
         return ExitRefused;
-    return m_session.WorkerTakesRequests() && m_session.Device().LastWriteSound.load() ? ExitSuccess
-                                                                                       : FailureStatus();
+    return m_connection.WorkerTakesRequests() && m_connection.Device().LastWriteSound.load()
+               ? ExitSuccess
+               : FailureStatus();
 }
 
 int TBatchRun::ExportLog() {
@@ -342,7 +328,7 @@ int TBatchRun::ExportLog() {
     const qsizetype before = m_messages.size();
     RunOperation(OpReadHistory);
     // The export reports a failure in a message; success only in the log.
-    return m_messages.size() == before && m_session.WorkerTakesRequests() ? ExitSuccess : FailureStatus();
+    return m_messages.size() == before && m_connection.WorkerTakesRequests() ? ExitSuccess : FailureStatus();
 }
 
 int TBatchRun::Flash() {
@@ -377,11 +363,11 @@ int TBatchRun::Flash() {
     };
     report.refused = [this](const QString& fault) { Report(fault); };
     report.failed = [this](const QString& line) {
-        FlushLog(); // the request lines come first
+        Drain(); // the request lines come first
         Report(line);
     };
-    const bool flashed = FlashFromFile(m_session.Device(), preview, report);
-    FlushLog();
+    const bool flashed = FlashFromFile(m_connection.Device(), preview, report);
+    Drain();
     if (!flashed)
         return FailureStatus();
     Report(QStringLiteral("Прошивка панели обновлена"));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "operations/AppFolders.h"
 #include "protocol/Timings.h"
-#include "shell/AppFolders.h"
 
 #include <functional>
 
@@ -14,6 +14,6 @@ struct TBatchEnvironment {
     std::function<void(const QString& line)> report;
 };
 
-// Runs one command of the command line on the panel with the window's own pages and protocol, none
-// of them shown; returns its exit status. Main thread, with an application object.
+// Runs one command of the command line on the panel with the protocol and the settings as values,
+// no widget involved; returns its exit status. Main thread, with a core application object.
 int RunBatch(const TBatchOptions& options, const TBatchEnvironment& environment);

@@ -6,12 +6,32 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <optional>
 
 inline constexpr int kHistoryColumns = 11;
 inline constexpr int kHistoryRows = 33; // row 0 is the header row
 inline constexpr int kHistoryPageRecords = 32;
+
+// The log's columns: the header (UTF-8) and the width the page gives it at least.
+struct THistoryColumn {
+    const char* header;
+    int width;
+};
+inline constexpr std::array<THistoryColumn, kHistoryColumns> kHistoryColumnTable{{
+    {"№", 50},
+    {"Время", 105},
+    {"№ объекта", 60},
+    {"Код", 25},
+    {"Т\\В", 95},
+    {"Событие", 140},
+    {"Раздел", 40},
+    {"Шлейф", 40},
+    {"Посылка", 210},
+    {"КС", 40},
+    {"Передано", 40},
+}};
 
 // Cell texts of decoded records, and the date an erased slot holds.
 inline const QString kHistoryError = QStringLiteral("Ошибка");

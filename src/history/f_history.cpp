@@ -36,14 +36,7 @@
 
 namespace {
 
-struct TColumn {
-    const char* header;
-    int width;
-};
-constexpr TColumn kColumnTable[kHistoryColumns] = {
-    {"№", 50},      {"Время", 105}, {"№ объекта", 60}, {"Код", 25}, {"Т\\В", 95},     {"Событие", 140},
-    {"Раздел", 40}, {"Шлейф", 40},  {"Посылка", 210},  {"КС", 40},  {"Передано", 40},
-};
+constexpr const auto& kColumnTable = kHistoryColumnTable;
 
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;

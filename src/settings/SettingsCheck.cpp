@@ -45,7 +45,7 @@ bool MaskedTakes(const QString& mask, const QString& text) {
 
 // The written text fields whose writes take only some texts.
 bool TextTakes(const QString& section, const QString& key, const QString& text) {
-    if (section.compare(kCommonSection, Qt::CaseInsensitive) == 0 && key == QLatin1String("etO"))
+    if (section.compare(kCommonSection, Qt::CaseInsensitive) == 0 && key == kObjectNumberField)
         return Matches(QStringLiteral("[0-9A-Fa-f]{1,4}"), text);
     if (section.compare(kNetworkSection, Qt::CaseInsensitive) == 0 && key == QLatin1String("etPswd"))
         return Matches(QStringLiteral("[0-9A-Za-z]{0,%1}").arg(kPasswordLength), text);

@@ -1,5 +1,7 @@
 #include "shell/Application.h"
 
+#include "operations/AppFolders.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -10,7 +12,7 @@
 
 void ConfigureApplication(QApplication& app) {
     // No display name: the desktop would append it to the main window's title, which holds it already.
-    QApplication::setApplicationName(QStringLiteral("orvel11-config"));
+    QApplication::setApplicationName(kProgramName);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
         auto translator = std::make_unique<QTranslator>();

@@ -4,12 +4,13 @@
 #include "firmware/fUpdateIns.h"
 #include "firmware/fUpdateInsertion.h"
 #include "link/Modem.h"
+#include "operations/AppFolders.h"
+#include "operations/Backups.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
-#include "shell/AppFolders.h"
-#include "shell/Backups.h"
+#include "settings/Common.h"
 #include "shell/Compare.h"
 #include "shell/ConnectDlg.h"
 #include "shell/PanelMemory.h"
@@ -86,8 +87,8 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     resize(983, 728);
     RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     CreateProtocol();
-    m_panelMemory = std::make_unique<TPanelMemory>(
-        BackupFolder(m_options.appDir), QLatin1String(RowOf(TPageId::Common).section), QStringLiteral("etO"));
+    m_panelMemory =
+        std::make_unique<TPanelMemory>(BackupFolder(m_options.appDir), kCommonSection, kObjectNumberField);
     m_splash = new TdlgSplash(this);
     m_updateDlg = new TformUpdateIns(this, m_options.firmwareImage);
     setWindowTitle(windowTitle() + m_updateDlg->CaptionSuffix());
@@ -1000,7 +1001,9 @@ QString TForm1::ReadAndSaveBackup(const QString& purpose) {
 QString TForm1::SaveBackup() {
     const TBackup backup =
         SaveSettingsBackup(BackupFolder(m_options.appDir), m_session->PanelObjectNumber(),
-                           QDateTime::currentDateTime(), SettingsTargets(), &m_session->PanelValues());
+                           QDateTime::currentDateTime(), [this](const QString& path) {
+                               return SaveSettingsFile(path, SettingsTargets(), &m_session->PanelValues());
+                           });
     if (!backup.error.isEmpty())
         return backup.error;
     m_panelMemory->SetBackedUp();

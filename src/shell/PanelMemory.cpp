@@ -1,8 +1,8 @@
 #include "shell/PanelMemory.h"
 
+#include "operations/Backups.h"
 #include "pages/framework/fIn.h"
 #include "settings/PanelSettings.h"
-#include "shell/Backups.h"
 #include "text/IniFile.h"
 
 TPanelMemory::TPanelMemory(QString backupFolder, QString objectSection, QString objectKey)

@@ -10,16 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include <exception>
-
-QString AppDir() {
-    return QCoreApplication::applicationDirPath() + u'/';
-}
 
 // ---------------------------------------------------------------------------------------------------
 // All settings

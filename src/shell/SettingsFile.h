@@ -13,9 +13,6 @@ class TIniFile;
 class TPageForm;
 class TPanelSettings;
 
-// The folder of the program file with a trailing separator; the program's own files live there.
-QString AppDir();
-
 // What the settings file reaches in the main window; nothing is owned. Null entries are skipped.
 struct TSettingsTargets {
     QComboBox* comPort = nullptr;

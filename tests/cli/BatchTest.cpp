@@ -27,6 +27,8 @@ class Batch : public WindowFixture {
     int Run(TBatchCommand command, const QString& file,
             const std::function<void(TBatchOptions&)>& adjust = {}) {
         form->tbtnDisconnectClick();
+        // What the window leaves in current.ini as it closes: the command takes its view settings.
+        EXPECT_EQ(SaveSettingsFile(dir.filePath("current.ini"), form->SettingsTargets()), "");
         TBatchOptions options;
         options.command = command;
         options.file = file;

@@ -146,6 +146,8 @@ class Golden : public WindowFixture {
         return ReadBytes(path);
     }
     int RunCli(TBatchCommand command, const QString& file) {
+        // What the window leaves in current.ini as it closes: the command takes its view settings.
+        EXPECT_EQ(SaveSettingsFile(dir.filePath("current.ini"), form->SettingsTargets()), "");
         TBatchOptions options;
         options.command = command;
         options.file = file;

@@ -1,5 +1,4 @@
-#include "shell/Backups.h"
-#include "shell/SettingsFile.h"
+#include "operations/Backups.h"
 #include "support/Files.h"
 #include "support/QtPrint.h"
 
@@ -8,6 +7,16 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// A settings file's stand-in: what a backup holds is its writer's business.
+QString Save(const QString& path) {
+    WriteBytes(path, "[formCommon]\r\n");
+    return {};
+}
+
+} // namespace
 
 TEST(Backups, NamedByObjectDateAndTime) {
     const QDateTime when(QDate(2024, 5, 1), QTime(9, 3, 7));
@@ -29,11 +38,11 @@ TEST(Backups, FolderIsMadeAndNoBackupIsOverwritten) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("app/backups/");
     const QDateTime when(QDate(2024, 5, 1), QTime(9, 3, 7));
-    const TBackup first = SaveSettingsBackup(folder, QStringLiteral("0050"), when, {});
+    const TBackup first = SaveSettingsBackup(folder, QStringLiteral("0050"), when, Save);
     ASSERT_EQ(first.error, "");
     EXPECT_EQ(first.path, folder + "Объект 0050 2024-05-01 09-03-07.ini");
     EXPECT_TRUE(QFile::exists(first.path));
-    const TBackup second = SaveSettingsBackup(folder, QStringLiteral("0050"), when, {});
+    const TBackup second = SaveSettingsBackup(folder, QStringLiteral("0050"), when, Save);
     ASSERT_EQ(second.error, "");
     EXPECT_EQ(second.path, folder + "Объект 0050 2024-05-01 09-03-07 (2).ini");
     EXPECT_TRUE(QFile::exists(second.path));
@@ -41,7 +50,7 @@ TEST(Backups, FolderIsMadeAndNoBackupIsOverwritten) {
     // A file where the folder should be.
     WriteBytes(dir.filePath("blocked"), "x");
     const TBackup blocked =
-        SaveSettingsBackup(dir.filePath("blocked/backups"), QStringLiteral("0050"), when, {});
+        SaveSettingsBackup(dir.filePath("blocked/backups"), QStringLiteral("0050"), when, Save);
     EXPECT_FALSE(blocked.error.isEmpty());
 }
 
@@ -88,8 +97,8 @@ TEST(Backups, ASaveKeepsTheNewestAndLeavesOtherFiles) {
     const QDateTime start(QDate(2024, 5, 1), QTime(9, 0, 0));
     EXPECT_EQ(LatestBackup(folder, QStringLiteral("0050")), "");
     for (int n = 0; n < kBackupsKept + 3; ++n)
-        ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0050"), start.addSecs(n), {}).error, "");
-    ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0051"), start, {}).error, "");
+        ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0050"), start.addSecs(n), Save).error, "");
+    ASSERT_EQ(SaveSettingsBackup(folder, QStringLiteral("0051"), start, Save).error, "");
     const QStringList kept = BackupsOfObject(QDir(folder).entryList(QDir::Files), QStringLiteral("0050"));
     ASSERT_EQ(kept.size(), kBackupsKept);
     EXPECT_EQ(kept.constFirst(), BackupFileName(QStringLiteral("0050"), start.addSecs(3)));

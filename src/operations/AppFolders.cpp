@@ -1,7 +1,6 @@
-#include "shell/AppFolders.h"
+#include "operations/AppFolders.h"
 
-#include "shell/SettingsFile.h"
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -19,11 +18,15 @@ TAppFolders ChooseAppFolders(const TAppFolderFacts& facts) {
     folders.data =
         facts.messagesBesideProgram
             ? facts.programDir
-            : WithSeparator(QDir::cleanPath(facts.programDir + QStringLiteral("../share/orvel11-config")));
+            : WithSeparator(QDir::cleanPath(facts.programDir + QStringLiteral("../share/") + kProgramName));
     // Without a user folder (no home) the program's own folder is the only place left.
     const bool own = facts.messagesBesideProgram && facts.programDirWritable;
     folders.settings = own || facts.userDir.isEmpty() ? facts.programDir : WithSeparator(facts.userDir);
     return folders;
+}
+
+QString AppDir() {
+    return QCoreApplication::applicationDirPath() + u'/';
 }
 
 TAppFolders AppFolders() {

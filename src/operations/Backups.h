@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-struct TSettingsTargets;
-class TPanelSettings;
+#include <functional>
 
 // Copies of a panel's settings kept as settings files in a folder of their own beside current.ini,
 // so that what a flash or a write may lose can be loaded back with "Загрузить".
@@ -25,12 +24,11 @@ struct TBackup {
 // How many backups of one panel (object number) are kept; older ones are deleted as new ones come.
 inline constexpr int kBackupsKept = 20;
 
-// Writes the pages' settings as a settings file named by the object and the time into folder,
-// making the folder when missing; a name already taken gets a number, so no backup is overwritten.
-// Then only the object's newest kBackupsKept backups are kept.
-// The fields the panel gave (panelValues) are kept as it gave them, whatever the pages show now.
+// Writes a settings file named by the object and the time into folder with save (which returns an
+// error text, empty on success), making the folder when missing; a name already taken gets a
+// number, so no backup is overwritten. Then only the object's newest kBackupsKept backups are kept.
 TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, const QDateTime& when,
-                           const TSettingsTargets& targets, const TPanelSettings* panelValues = nullptr);
+                           const std::function<QString(const QString& path)>& save);
 
 // The object's backups among file names (without folders), oldest first; other files are left out.
 QStringList BackupsOfObject(const QStringList& fileNames, const QString& objectNumber);

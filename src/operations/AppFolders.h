@@ -2,6 +2,13 @@
 
 #include <QString>
 
+// The program's name: its file, its folder under share/, and the application name its user folder
+// is named by.
+inline const QString kProgramName = QStringLiteral("orvel11-config");
+
+// The folder of the program file with a trailing separator.
+QString AppDir();
+
 // Where the program finds its own files and keeps what it writes. Built and unpacked next to its
 // files, it keeps everything in its own folder, as it always did; installed (the program file in a
 // system folder, its files under the prefix's share/), it reads its files from there and writes into

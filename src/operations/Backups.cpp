@@ -1,6 +1,4 @@
-#include "shell/Backups.h"
-
-#include "shell/SettingsFile.h"
+#include "operations/Backups.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +31,7 @@ QString BackupFileName(const QString& objectNumber, const QDateTime& when) {
 }
 
 TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, const QDateTime& when,
-                           const TSettingsTargets& targets, const TPanelSettings* panelValues) {
+                           const std::function<QString(const QString& path)>& save) {
     TBackup backup;
     if (!QDir().mkpath(folder)) {
         backup.error = QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
@@ -44,7 +42,7 @@ TBackup SaveSettingsBackup(const QString& folder, const QString& objectNumber, c
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(" (%1).ini").arg(n));
     backup.path = path;
-    backup.error = SaveSettingsFile(path, targets, panelValues);
+    backup.error = save(path);
     if (backup.error.isEmpty())
         PruneBackups(folder, objectNumber);
     return backup;

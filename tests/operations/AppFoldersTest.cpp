@@ -1,4 +1,4 @@
-#include "shell/AppFolders.h"
+#include "operations/AppFolders.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>

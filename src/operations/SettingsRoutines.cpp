@@ -1,0 +1,206 @@
+#include "operations/SettingsRoutines.h"
+
+#include "history/HistoryExport.h"
+#include "history/HistoryRecord.h"
+#include "pages/MsgFileU.h"
+#include "protocol/DevOrvel.h"
+#include "settings/FieldTable.h"
+#include "settings/PageRules.h"
+#include "settings/PageTable.h"
+#include "settings/Zones.h"
+#include "transfer/AccessCodes.h"
+#include "transfer/CommonSettings.h"
+#include "transfer/NetworkSettings.h"
+#include "transfer/Partitions.h"
+#include "transfer/SystemEvents.h"
+#include "transfer/Thresholds.h"
+#include "transfer/Transfer.h"
+#include "transfer/Zones.h"
+
+#include <QMutexLocker>
+
+TSharedSettings::TSharedSettings() : m_historyCache(std::make_unique<THistoryCache>()) {}
+
+TSharedSettings::~TSharedSettings() = default;
+
+TPanelSettings TSharedSettings::Values() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_values;
+}
+
+void TSharedSettings::SetValues(const TPanelSettings& values) {
+    const QMutexLocker lock(&m_mutex);
+    m_values = values;
+}
+
+TPanelSettings TSharedSettings::Kept() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_kept;
+}
+
+void TSharedSettings::Take(const QString& section, const QString& key, const QString& value) {
+    const QMutexLocker lock(&m_mutex);
+    TakePanelValue(m_values, section, key, value);
+}
+
+void TSharedSettings::Keep(const QString& key, const QString& value) {
+    const QMutexLocker lock(&m_mutex);
+    m_kept.Set(kZonesSection, key, value, TOrigin::Panel);
+}
+
+namespace {
+
+// A page's transfer on the shared settings: what the panel says goes in, nothing is shown.
+class TValueEvents : public TTransferEvents {
+  public:
+    TValueEvents(TSharedSettings& settings, QString section)
+        : m_settings(settings), m_section(std::move(section)) {}
+    void Took(const QString& field, const QString& value) override {
+        m_settings.Take(m_section, field, value);
+    }
+    void Shown(const QString&, const QString&) override {}
+    void Kept(const QString& field, const QString& value) override { m_settings.Keep(field, value); }
+    void Marked(const QStringList&, TFieldState) override {}
+    // Named as its page names it while a silent panel's attempts run.
+    std::optional<QString> LabelCaption(const QString& field) const override {
+        const TFieldInfo* info = FindFieldInfo(m_section, field);
+        if (!info)
+            return std::nullopt;
+        return QString::fromUtf8(info->caption);
+    }
+
+  private:
+    TSharedSettings& m_settings;
+    const QString m_section;
+};
+
+QString SectionOf(TPageId id) {
+    return QLatin1String(RowOf(id).section);
+}
+
+// One page's read and write on values.
+struct TPageTransfer {
+    std::function<void(TTransfer&, const TPanelSettings& values)> read;
+    std::function<void(TTransfer&, const TPanelSettings& values)> write;
+};
+
+TPageTransfer TransferOf(TPageId id, const TMsgFile* catalogue) {
+    switch (id) {
+    case TPageId::Common:
+        return {[](TTransfer& t, const TPanelSettings&) { ReadCommonSettings(t); },
+                [](TTransfer& t, const TPanelSettings& v) { WriteCommonSettings(t, v); }};
+    case TPageId::ATests:
+        // The read keeps what the panel leaves unsaid as shown before it.
+        return {[](TTransfer& t, const TPanelSettings& v) { ReadSystemEvents(t, v); },
+                [](TTransfer& t, const TPanelSettings& v) { WriteSystemEvents(t, v); }};
+    case TPageId::LAN:
+        return {[](TTransfer& t, const TPanelSettings&) { ReadNetworkSettings(t); },
+                [](TTransfer& t, const TPanelSettings& v) { WriteNetworkSettings(t, v); }};
+    case TPageId::Shleif:
+        return {[catalogue](TTransfer& t, const TPanelSettings&) { ReadZones(t, catalogue); },
+                [catalogue](TTransfer& t, const TPanelSettings& v) { WriteZones(t, v, catalogue); }};
+    case TPageId::Razd:
+        return {[](TTransfer& t, const TPanelSettings&) { ReadPartitions(t); },
+                [](TTransfer& t, const TPanelSettings& v) { WritePartitions(t, v); }};
+    case TPageId::ACP:
+        return {[](TTransfer& t, const TPanelSettings&) { ReadLoopThresholds(t); },
+                [](TTransfer& t, const TPanelSettings& v) { WriteLoopThresholds(t, v); }};
+    case TPageId::Keys:
+        return {[](TTransfer& t, const TPanelSettings&) { ReadAccessCodes(t); },
+                [](TTransfer& t, const TPanelSettings& v) { WriteAccessCodes(t, v); }};
+    case TPageId::History:
+        break;
+    }
+    return {};
+}
+
+TPageStep ReadStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, const TMsgFile* catalogue,
+                   bool outsideBulkOnly = false) {
+    return {[&device, &settings, id, catalogue] {
+                TValueEvents events(settings, SectionOf(id));
+                TTransfer transfer(device, events);
+                TransferOf(id, catalogue).read(transfer, settings.Values());
+            },
+            outsideBulkOnly};
+}
+
+TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, const TMsgFile* catalogue,
+                    bool outsideBulkOnly = false) {
+    return {[&device, &settings, id, catalogue] {
+                const TPanelSettings values = ValuesToWrite(settings.Values(), settings.Kept());
+                TValueEvents events(settings, SectionOf(id));
+                TTransfer transfer(device, events);
+                TransferOf(id, catalogue).write(transfer, values);
+            },
+            outsideBulkOnly};
+}
+
+} // namespace
+
+void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
+                              const QString& historyStore) {
+    for (const TPageRow& row : kPageTable) {
+        TPageRoutines routines;
+        routines.title = QString::fromUtf8(row.treeText);
+        routines.inReadAll = row.inReadAll;
+        routines.inWriteAll = row.inWriteAll;
+        const auto read = [&](TPageId id, bool alone = false) {
+            routines.read.push_back(ReadStep(device, settings, id, catalogue, alone));
+        };
+        const auto write = [&](TPageId id, bool alone = false) {
+            routines.write.push_back(WriteStep(device, settings, id, catalogue, alone));
+        };
+        switch (row.id) {
+        case TPageId::Shleif:
+            // Alone, the zones transfer the partitions and the access codes too.
+            read(TPageId::Razd, true);
+            read(TPageId::Shleif);
+            read(TPageId::Keys, true);
+            write(TPageId::Shleif);
+            write(TPageId::Razd, true);
+            write(TPageId::Keys, true);
+            break;
+        case TPageId::Razd:
+            read(TPageId::Razd);
+            read(TPageId::Shleif, true);
+            read(TPageId::Keys, true);
+            write(TPageId::Shleif, true);
+            write(TPageId::Razd);
+            write(TPageId::Keys, true);
+            break;
+        case TPageId::History:
+            routines.read.push_back({[&device, &settings, historyStore] {
+                THistoryView view;
+                view.storePath = historyStore;
+                view.cache = &settings.HistoryCache();
+                view.pageStart = &settings.HistoryPageStart();
+                ShowFirstHistoryPage(device, view);
+            }});
+            break;
+        default:
+            read(row.id);
+            write(row.id);
+            break;
+        }
+        device.RegisterPage(std::move(routines));
+    }
+    if (catalogue)
+        device.RegisterOperation(OpWriteTexts,
+                                 [&device, catalogue] { WriteSystemTexts(device, *catalogue); });
+}
+
+TPanelSettings ValuesToWrite(const TPanelSettings& values, const TPanelSettings& kept) {
+    TPanelSettings written = values;
+    for (int i = 0; i < kZoneCount; ++i) {
+        const QString key = ZoneField(TZoneField::Partition, i);
+        const auto field = values.Field(kZonesSection, key);
+        bool ok = false;
+        const int item = field ? field->value.toInt(&ok) : -1;
+        if (field && ok && item >= 0)
+            continue;
+        const auto digit = kept.Field(kZonesSection, key);
+        written.Set(kZonesSection, key, digit ? digit->value : QStringLiteral("0"),
+                    field ? field->origin : TOrigin::Default);
+    }
+    return written;
+}

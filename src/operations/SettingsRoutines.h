@@ -1,0 +1,55 @@
+#pragma once
+
+#include "settings/PanelSettings.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class TDevOrvel;
+class THistoryCache;
+class TMsgFile;
+
+// Every page's settings while a connection reads and writes them without any view: the page
+// routines the protocol walks take their values from here and put what the panel answers here.
+// Shared by the worker (during an operation) and the main thread (between operations): a mutex
+// guards it.
+class TSharedSettings {
+  public:
+    TSharedSettings();
+    ~TSharedSettings();
+
+    TPanelSettings Values() const;
+    void SetValues(const TPanelSettings& values);
+    // The zones' partition digits the panel gave that their lists cannot show, by the partition
+    // field's key; a write sends them back for a field that holds no list item.
+    TPanelSettings Kept() const;
+
+    // Worker side: a value the panel answered or took, and a digit kept.
+    void Take(const QString& section, const QString& key, const QString& value);
+    void Keep(const QString& key, const QString& value);
+
+    // The event log's first page, read by a read of every page: its records are cached and stored,
+    // shown nowhere.
+    THistoryCache& HistoryCache() { return *m_historyCache; }
+    std::atomic<quint16>& HistoryPageStart() { return m_historyPageStart; }
+
+  private:
+    mutable QMutex m_mutex;
+    TPanelSettings m_values; // written by the worker during an operation, the main thread between
+    TPanelSettings m_kept;   // the same
+    std::unique_ptr<THistoryCache> m_historyCache;
+    std::atomic<quint16> m_historyPageStart{0}; // written by the worker
+};
+
+// Registers every page's read and write on settings with device, in the order of the page tree, as
+// the window's pages register theirs: a page read alone reads the pages it depends on too, a walk
+// each page once. catalogue: the zones' code lists; historyStore: the file of the stored logs.
+void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
+                              const QString& historyStore);
+
+// The values a write sends: a zone whose partition field holds no list item gets the digit the
+// panel gave it back (none: the first partition), as the window's zones page sends it.
+TPanelSettings ValuesToWrite(const TPanelSettings& values, const TPanelSettings& kept);
