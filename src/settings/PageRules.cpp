@@ -114,7 +114,13 @@ void TakePanelValue(TPanelSettings& values, const QString& section, const QStrin
     }
 }
 
-void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
+namespace {
+
+// When exit delays are the partitions' own: a file's delay loads after the partition's kind and
+// stays; the panel's kind clears it.
+enum class TExitDelays { ByKind, AsGiven };
+
+void ApplyKindRules(TPanelSettings& values, const TEventCodes* catalogue, TExitDelays exitDelays) {
     // The partitions as their flags' rules leave them.
     for (int n = 0; n < kPartitionCount; ++n) {
         const auto flag = [n](TPartitionFlag f) { return PartitionFlagField(f, n); };
@@ -128,7 +134,8 @@ void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
         if (fire) {
             SetByRule(values, kPartitionsSection, flag(TPartitionFlag::AllDay), kZero);
             SetByRule(values, kPartitionsSection, flag(TPartitionFlag::EmptyLog), kZero);
-            SetByRule(values, kPartitionsSection, ExitDelayField(n), kZeroDelay);
+            if (exitDelays == TExitDelays::ByKind)
+                SetByRule(values, kPartitionsSection, ExitDelayField(n), kZeroDelay);
         }
     }
     const TPartitionKinds kinds = PartitionKinds(values);
@@ -174,13 +181,16 @@ void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
     }
 }
 
+} // namespace
+
+void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue) {
+    ApplyKindRules(values, catalogue, TExitDelays::ByKind);
+}
+
 void ApplyLoadRules(TPanelSettings& values, const TEventCodes* catalogue) {
+    // A loaded loop type runs no rule (only a click on it does): a fire partition stays.
     const bool dry = Ticked(values, kZonesSection, kDryLoopsField);
-    if (dry) {
-        for (int n = 0; n < kPartitionCount; ++n)
-            SetByRule(values, kPartitionsSection, PartitionFlagField(TPartitionFlag::Fire, n), kZero);
-    }
-    ApplyReadRules(values, catalogue);
+    ApplyKindRules(values, catalogue, TExitDelays::AsGiven);
     const TPartitionKinds kinds = PartitionKinds(values);
     // Dry contacts leave zones 4 to 6 out.
     const int counted = dry ? 3 : kZoneCount;

@@ -28,8 +28,9 @@ void TakePanelValue(TPanelSettings& values, const QString& section, const QStrin
 // type follows. catalogue: the zones' code lists (the fire codes are left alone without it).
 void ApplyReadRules(TPanelSettings& values, const TEventCodes* catalogue);
 
-// What the pages' rules leave once a settings file has been loaded into them: those of a read, and
-// before them no fire partition with dry-contact loops; after them, an exit button only for a
-// partition that is neither fire nor 24-hour and has zones, a code only for partitions with zones
-// that are not 24-hour, and the resistors of a fire pair's input at 2.
+// What the pages' rules leave once a settings file has been loaded into them: those of a read, but a
+// fire partition keeps the exit delay the file gives it (and dry-contact loops clear no fire
+// partition: only a click on the loop type does); after them, an exit button only for a partition
+// that is neither fire nor 24-hour and has zones, a code only for partitions with zones that are
+// not 24-hour, and the resistors of a fire pair's input at 2.
 void ApplyLoadRules(TPanelSettings& values, const TEventCodes* catalogue);

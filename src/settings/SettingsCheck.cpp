@@ -6,6 +6,7 @@
 #include "settings/PageTable.h"
 #include "settings/SystemEvents.h"
 #include "settings/Thresholds.h"
+#include "settings/Zones.h"
 #include "text/Cp1251.h"
 #include "text/IniFile.h"
 
@@ -107,6 +108,11 @@ bool FieldTakes(const QString& section, const TFieldInfo& field, const QString& 
         const auto index = Integer(text);
         const QString items = QString::fromUtf8(field.items);
         const int count = items.isEmpty() ? itemCount : int(items.split(u'\n').size());
+        // A zone in a partition its list cannot show is saved without an item; a write gives it the
+        // panel's own digit back.
+        if (index == -1 && section.compare(kZonesSection, Qt::CaseInsensitive) == 0 &&
+            QLatin1String(field.key).startsWith(QLatin1String("cbRazdNum")))
+            return true;
         return index && *index >= 0 && (count < 0 || *index < count);
     }
     }

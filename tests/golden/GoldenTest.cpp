@@ -4,12 +4,15 @@
 // from the program; ORVEL_GOLDEN_RECORD=1 records them anew (look at the diff before committing it).
 
 #include "cli/BatchRun.h"
+#include "operations/SettingsFiles.h"
+#include "pages/MsgFileU.h"
 #include "pages/framework/fIn.h"
 #include "shell/PageTable.h"
 #include "shell/SettingsFile.h"
 #include "support/Files.h"
 #include "support/GoldenPanels.h"
 #include "support/WindowFixture.h"
+#include "text/IniFile.h"
 
 #include <QDir>
 
@@ -72,62 +75,6 @@ QByteArray WithoutPort(QByteArray file) {
     return file;
 }
 
-// Loaded files whose values the page rules act on, across pages.
-struct TFileCase {
-    const char* name;
-    std::vector<TEdit> edits;
-};
-
-const std::vector<TFileCase>& FileCases() {
-    static const std::vector<TFileCase> cases{
-        {"fire-partition",
-         {{"formRazd", "cbFire1", "1"},
-          {"formRazd", "cbQuick11", "1"},
-          {"formRazd", "cbSiren1", "1"},
-          {"formRazd", "meIN1", "040"},
-          {"formShleif", "cbRazdNum1", "0"},
-          {"formShleif", "meIN1", "015"},
-          {"formShleif", "cbAdemco1", "3"}}},
-        {"allday-partition",
-         {{"formRazd", "cb24h2", "1"},
-          {"formRazd", "cbQuick22", "1"},
-          {"formRazd", "meIN2", "020"},
-          {"formShleif", "cbRazdNum2", "1"},
-          {"formShleif", "cbRazdNum3", "1"},
-          {"formShleif", "meIN2", "030"},
-          {"formShleif", "meIN3", "010"},
-          {"formShleif", "cbNorm3", "1"}}},
-        {"both-kinds",
-         {{"formRazd", "cbFire3", "1"},
-          {"formRazd", "cb24h3", "1"},
-          {"formRazd", "cb24h4", "1"},
-          {"formRazd", "CheckBox3", "1"},
-          {"formRazd", "CheckBox4", "1"},
-          {"formRazd", "cbWithoutLimit", "1"},
-          {"formShleif", "cbRazdNum4", "2"},
-          {"formShleif", "cbRazdNum5", "3"},
-          {"formShleif", "meIN4", "100"},
-          {"formShleif", "meIN5", "255"},
-          {"formShleif", "cbCode", "1"},
-          {"formShleif", "rzt0", "0"},
-          {"formShleif", "rzt1", "1"}}},
-        {"codes",
-         {{"formKeys", "meMCode", "1357"},
-          {"formKeys", "etCode1", "1111"},
-          {"formKeys", "cbRazd11", "1"},
-          {"formKeys", "cbRazd12", "1"},
-          {"formKeys", "etCode2", "2222"},
-          {"formKeys", "etCode3", "0000"},
-          {"formKeys", "cbRazd33", "1"},
-          {"formKeys", "etCode4", "4444"},
-          {"formKeys", "cbRazd46", "1"},
-          {"formKeys", "etCode7", "7777"},
-          {"formKeys", "cbRazd71", "1"},
-          {"formKeys", "cbRazd75", "1"}}},
-    };
-    return cases;
-}
-
 class Golden : public WindowFixture {
   protected:
     void SetUp() override {
@@ -175,6 +122,38 @@ TEST_F(Golden, DefaultsAndLoadedFilesKeepTheirBytes) {
         const QString out = dir.filePath(QStringLiteral("out-%1.ini").arg(QLatin1String(file.name)));
         ASSERT_EQ(SaveSettingsFile(out, form->SettingsTargets()), "");
         Hold(QStringLiteral("loaded-%1.ini").arg(QLatin1String(file.name)), ReadBytes(out));
+    }
+}
+
+// Each file loaded over the factory defaults, by the pages and on values: the same file saved.
+TEST_F(Golden, AFileLoadedOnValuesIsTheFileThePagesLoad) {
+    TMsgFile catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt")));
+    const QByteArray defaults = ReadBytes(GoldenPath(QStringLiteral("defaults.ini")));
+    TIniFile defaultsIni;
+    ASSERT_EQ(defaultsIni.Open(GoldenPath(QStringLiteral("defaults.ini")), TIniOpen::MustExist), "");
+    const TPanelSettings starting = StartingSettings(&defaultsIni, &catalogue);
+    for (const TFileCase& file : FileCases()) {
+        SCOPED_TRACE(file.name);
+        DefaultsFile();
+        const QString in = dir.filePath(QStringLiteral("in.ini"));
+        WriteBytes(in, Edited(defaults, file.edits));
+        ASSERT_EQ(LoadSettingsFile(in, form->SettingsTargets()), "");
+        const QString pages = dir.filePath(QStringLiteral("pages.ini"));
+        QFile::remove(pages);
+        ASSERT_EQ(SaveSettingsFile(pages, form->SettingsTargets()), "");
+
+        TPanelSettings values = starting;
+        ASSERT_EQ(LoadSettingsValues(in, values, &catalogue), "");
+        TIniFile saved;
+        ASSERT_EQ(saved.Open(pages, TIniOpen::MustExist), "");
+        TConnectSettings connect;
+        connect.comPort = saved.ReadString(QStringLiteral("Connect"), QStringLiteral("ComPort"));
+        connect.masterKey = saved.ReadString(QStringLiteral("Connect"), QStringLiteral("MasterKey"));
+        const QString model = dir.filePath(QStringLiteral("values.ini"));
+        QFile::remove(model);
+        ASSERT_EQ(SaveSettingsValues(model, connect, values), "");
+        EXPECT_TRUE(SameLines(ReadBytes(model), ReadBytes(pages)));
     }
 }
 

@@ -104,6 +104,7 @@ TEST_F(SettingsCheck, AValueItsFieldCannotTakeIsNamedWithItsLine) {
         {"meMCode", "12345"},
         {"cbAdemco1", "-1"},
         {"cbAdemco1", "40"},
+        {"cbRazdNum1", "6"},
         {"cbH1", "24"},
         {"ComboBox1", "два"},
         {"cbSyr", "yes"},
@@ -127,8 +128,9 @@ TEST_F(SettingsCheck, AValueItsFieldCannotTakeIsNamedWithItsLine) {
         const char* key;
         const char* value;
     } taken[] = {
-        {"etO", "00ab"},  {"etPswd", ""}, {"etNomZone11", ""},
-        {"meTO3", "300"}, {"cbSyr", "2"}, {"etZAMn1", "обрыв"},
+        {"etO", "00ab"}, {"etPswd", ""},       {"etNomZone11", ""},  {"meTO3", "300"},
+        {"cbSyr", "2"},  {"etZAMn1", "обрыв"}, {"cbRazdNum1", "-1"}, // a partition its list cannot show: the
+                                                                     // panel's digit goes back
     };
     for (const auto& c : taken) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

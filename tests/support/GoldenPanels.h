@@ -108,3 +108,59 @@ inline const std::vector<TEdit>& WrittenEdits() {
                                           {"formATests", "ewi", "030"}};
     return edits;
 }
+
+// Loaded files whose values the page rules act on, across pages.
+struct TFileCase {
+    const char* name;
+    std::vector<TEdit> edits;
+};
+
+inline const std::vector<TFileCase>& FileCases() {
+    static const std::vector<TFileCase> cases{
+        {"fire-partition",
+         {{"formRazd", "cbFire1", "1"},
+          {"formRazd", "cbQuick11", "1"},
+          {"formRazd", "cbSiren1", "1"},
+          {"formRazd", "meIN1", "040"},
+          {"formShleif", "cbRazdNum1", "0"},
+          {"formShleif", "meIN1", "015"},
+          {"formShleif", "cbAdemco1", "3"}}},
+        {"allday-partition",
+         {{"formRazd", "cb24h2", "1"},
+          {"formRazd", "cbQuick22", "1"},
+          {"formRazd", "meIN2", "020"},
+          {"formShleif", "cbRazdNum2", "1"},
+          {"formShleif", "cbRazdNum3", "1"},
+          {"formShleif", "meIN2", "030"},
+          {"formShleif", "meIN3", "010"},
+          {"formShleif", "cbNorm3", "1"}}},
+        {"both-kinds",
+         {{"formRazd", "cbFire3", "1"},
+          {"formRazd", "cb24h3", "1"},
+          {"formRazd", "cb24h4", "1"},
+          {"formRazd", "CheckBox3", "1"},
+          {"formRazd", "CheckBox4", "1"},
+          {"formRazd", "cbWithoutLimit", "1"},
+          {"formShleif", "cbRazdNum4", "2"},
+          {"formShleif", "cbRazdNum5", "3"},
+          {"formShleif", "meIN4", "100"},
+          {"formShleif", "meIN5", "255"},
+          {"formShleif", "cbCode", "1"},
+          {"formShleif", "rzt0", "0"},
+          {"formShleif", "rzt1", "1"}}},
+        {"codes",
+         {{"formKeys", "meMCode", "1357"},
+          {"formKeys", "etCode1", "1111"},
+          {"formKeys", "cbRazd11", "1"},
+          {"formKeys", "cbRazd12", "1"},
+          {"formKeys", "etCode2", "2222"},
+          {"formKeys", "etCode3", "0000"},
+          {"formKeys", "cbRazd33", "1"},
+          {"formKeys", "etCode4", "4444"},
+          {"formKeys", "cbRazd46", "1"},
+          {"formKeys", "etCode7", "7777"},
+          {"formKeys", "cbRazd71", "1"},
+          {"formKeys", "cbRazd75", "1"}}},
+    };
+    return cases;
+}
