@@ -137,8 +137,9 @@ TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, co
 
 } // namespace
 
-void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
-                              const QString& historyStore) {
+std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
+                                            const TMsgFile* catalogue, const QString& historyStore) {
+    std::vector<TPageRoutines> pages;
     for (const TPageRow& row : kPageTable) {
         TPageRoutines routines;
         routines.title = QString::fromUtf8(row.treeText);
@@ -182,8 +183,15 @@ void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, cons
             write(row.id);
             break;
         }
-        device.RegisterPage(std::move(routines));
+        pages.push_back(std::move(routines));
     }
+    return pages;
+}
+
+void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
+                              const QString& historyStore) {
+    for (TPageRoutines& routines : SettingsRoutines(device, settings, catalogue, historyStore))
+        device.RegisterPage(std::move(routines));
     if (catalogue)
         device.RegisterOperation(OpWriteTexts,
                                  [&device, catalogue] { WriteSystemTexts(device, *catalogue); });

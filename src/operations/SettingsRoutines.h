@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/PageRoutines.h"
 #include "settings/PanelSettings.h"
 
 #include <QMutex>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class TDevOrvel;
 class THistoryCache;
@@ -44,9 +46,12 @@ class TSharedSettings {
     std::atomic<quint16> m_historyPageStart{0}; // written by the worker
 };
 
-// Registers every page's read and write on settings with device, in the order of the page tree, as
-// the window's pages register theirs: a page read alone reads the pages it depends on too, a walk
-// each page once. catalogue: the zones' code lists; historyStore: the file of the stored logs.
+// Every page's read and write on settings, in the order of the page tree, as the window's pages
+// register theirs: a page read alone reads the pages it depends on too, a walk each page once.
+// catalogue: the zones' code lists; historyStore: the file of the stored logs.
+std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
+                                            const TMsgFile* catalogue, const QString& historyStore);
+// Registers them with device as its pages, with the writing of the event texts.
 void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
                               const QString& historyStore);
 

@@ -99,6 +99,9 @@ class TDevOrvel : public TDevice {
     TModem* Worker() const { return m_worker.load(); }
     // Pages in the order of the page tree; the walk of read-all and write-all follows it.
     void RegisterPage(TPageRoutines routines);
+    // The pages as a read for a backup walks them, in the same order; without them it walks the
+    // registered ones. A backup read on values of its own leaves what the pages show alone.
+    void SetBackupPages(std::vector<TPageRoutines> pages);
     // Operations whose bodies live with their pages (history, event texts).
     void RegisterOperation(std::uint8_t code, std::function<void()> body) {
         m_operations[code] = std::move(body);
@@ -219,7 +222,7 @@ class TDevOrvel : public TDevice {
     // Runs the body a page registered for the code being run.
     void RunRegistered();
     // True when every step ran and nothing stopped them.
-    bool RunPage(bool write, int position);
+    bool RunPage(bool write, const TPageRoutines* routines);
     // What has failed so far; an operation compares it before and after itself.
     struct TFailureCounts {
         int labelled = 0;
@@ -234,7 +237,7 @@ class TDevOrvel : public TDevice {
     void RunShownPage(bool write);
     void PutBackSteps(const std::vector<TPageStep>& steps, size_t from);
     void TakeCancel();
-    void Walk(bool write, bool quiet = false);
+    void Walk(bool write, bool quiet, const std::vector<TPageRoutines>& pages);
     static QString WalkFailureText(bool write, int labelled, int unlabelled, int undecoded);
     const TPageRoutines* RoutinesOf(int position) const;
     // The position of the page that shows live readings; -1 for none.
@@ -247,8 +250,9 @@ class TDevOrvel : public TDevice {
     TSynchronizer& m_sync;
     const TTimings m_timings;
     TWindowLinks m_links;
-    std::atomic<TModem*> m_worker{nullptr}; // written by the main thread between connections
-    std::vector<TPageRoutines> m_pages;     // set up before the first worker starts
+    std::atomic<TModem*> m_worker{nullptr};   // written by the main thread between connections
+    std::vector<TPageRoutines> m_pages;       // set up before the first worker starts
+    std::vector<TPageRoutines> m_backupPages; // the same
     std::map<std::uint8_t, std::function<void()>> m_operations;
     std::uint8_t m_runningCode = OpIdle;  // worker only: the code RunOperation is running
     int m_failedLabelled = 0;             // worker only: exchanges the panel did not confirm, with a

@@ -14,6 +14,10 @@ void TDevOrvel::RegisterPage(TPageRoutines routines) {
     m_pages.push_back(std::move(routines));
 }
 
+void TDevOrvel::SetBackupPages(std::vector<TPageRoutines> pages) {
+    m_backupPages = std::move(pages);
+}
+
 const TPageRoutines* TDevOrvel::RoutinesOf(int position) const {
     return position >= 0 && size_t(position) < m_pages.size() ? &m_pages[size_t(position)] : nullptr;
 }
@@ -67,12 +71,12 @@ bool TDevOrvel::RunSteps(bool write, const TPageRoutines* routines) {
     return next >= steps.size() && !Aborted.load() && !StopRequested();
 }
 
-bool TDevOrvel::RunPage(bool write, int page) {
+bool TDevOrvel::RunPage(bool write, const TPageRoutines* routines) {
     const bool bulk = BulkMode.load();
     if (!bulk)
         DisableControls();
     const TFailureCounts before = FailureCounts();
-    const bool complete = RunSteps(write, RoutinesOf(page));
+    const bool complete = RunSteps(write, routines);
     if (!bulk) {
         LastRunSound.store(complete && FailureCounts() == before);
         EnableControls();
@@ -100,7 +104,7 @@ void TDevOrvel::RunShownPage(bool write) {
                                   routines ? routines->title : QString());
     ReportStatus(what + QStringLiteral("…"));
     const TFailureCounts before = FailureCounts();
-    if (!RunPage(write, page))
+    if (!RunPage(write, routines))
         ReportResult(what + QStringLiteral(" прервано: ") + StopReason() + QLatin1Char('.'));
     else if (!(FailureCounts() == before))
         ReportResult(what + QStringLiteral(" завершено с ошибками: панель не подтвердила часть полей, "
@@ -142,7 +146,7 @@ QString TDevOrvel::WalkFailureText(bool write, int labelled, int unlabelled, int
            what.join(QStringLiteral("; ")) + QStringLiteral(". Подробности в отладочных сообщениях.");
 }
 
-void TDevOrvel::Walk(bool write, bool quiet) {
+void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& pages) {
     BulkMode.store(true);
     DisableControls();
     TakeCancel();
@@ -159,12 +163,14 @@ void TDevOrvel::Walk(bool write, bool quiet) {
     const auto walked = [write](const TPageRoutines& routines) {
         return write ? routines.inWriteAll : routines.inReadAll;
     };
-    const int total = int(std::count_if(m_pages.begin(), m_pages.end(), walked));
+    const int total = int(std::count_if(pages.begin(), pages.end(), walked));
+    // Pages walked on values of their own are no page on show.
+    const bool shown = &pages == &m_pages;
     int number = 0;
     QString stoppedAt;
     size_t position = 0;
-    for (; position < m_pages.size(); ++position) {
-        const TPageRoutines& routines = m_pages[position];
+    for (; position < pages.size(); ++position) {
+        const TPageRoutines& routines = pages[position];
         if (!walked(routines))
             continue;
         // Checked before the page is shown too: a cancel between two pages stops the walk there.
@@ -182,12 +188,14 @@ void TDevOrvel::Walk(bool write, bool quiet) {
                          .arg(number)
                          .arg(total)
                          .arg(routines.title));
-        CurrentPage.store(int(position));
-        if (m_links.pageReached)
-            m_links.pageReached(int(position));
+        if (shown) {
+            CurrentPage.store(int(position));
+            if (m_links.pageReached)
+                m_links.pageReached(int(position));
+        }
         // The page itself, not CurrentPage: the window may still be applying an earlier page's show
         // record, which sets CurrentPage back to that page.
-        RunPage(write, int(position));
+        RunPage(write, &routines);
         if (StopRequested() || Aborted.load()) {
             complete = false;
             stoppedAt =
@@ -200,15 +208,17 @@ void TDevOrvel::Walk(bool write, bool quiet) {
         ReportResult(QStringLiteral("%1 прервано %2: %3.").arg(what, stoppedAt, StopReason()));
     if (!complete && !write) {
         // Pages the walk never reached were cleared for it all the same.
-        for (; position < m_pages.size(); ++position) {
-            if (m_pages[position].inReadAll)
-                PutBackSteps(m_pages[position].read, 0);
+        for (; position < pages.size(); ++position) {
+            if (pages[position].inReadAll)
+                PutBackSteps(pages[position].read, 0);
         }
     }
-    if (complete && !m_pages.empty()) {
-        CurrentPage.store(0);
-        if (m_links.pageReached)
-            m_links.pageReached(0);
+    if (complete && !pages.empty()) {
+        if (shown) {
+            CurrentPage.store(0);
+            if (m_links.pageReached)
+                m_links.pageReached(0);
+        }
         LogHidden(write ? QStringLiteral("Окончили писать всё") : QStringLiteral("Окончили читать всё"));
         LogHidden(kEquals81);
         // A walk in which the panel left fields unconfirmed or a page undecoded does not end with
@@ -229,13 +239,13 @@ void TDevOrvel::Walk(bool write, bool quiet) {
 }
 
 void TDevOrvel::ReadAll() {
-    Walk(false);
+    Walk(false, false, m_pages);
 }
 
 void TDevOrvel::ReadAllForBackup() {
-    Walk(false, true);
+    Walk(false, true, m_backupPages.empty() ? m_pages : m_backupPages);
 }
 
 void TDevOrvel::WriteAll() {
-    Walk(true);
+    Walk(true, false, m_pages);
 }

@@ -6,6 +6,7 @@
 #include "link/Modem.h"
 #include "operations/AppFolders.h"
 #include "operations/Backups.h"
+#include "operations/SettingsFiles.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
@@ -971,39 +972,29 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
 
 QString TForm1::ReadAndSaveBackup(const QString& purpose) {
     LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
-    // The read fills the pages with the panel's values: what the installer has on them (about to
-    // be written, or edits a flash must not lose) is set aside and put back.
-    TSettingsTargets pages = SettingsTargets();
-    pages.comPort = nullptr;
-    pages.masterKey = nullptr;
-    pages.debugMemo = nullptr;
-    pages.debugLog = nullptr;
-    TIniFile edits; // in memory only
-    SaveAllSettings(edits, pages);
-    const bool sound = m_session->ReadAllForBackup();
-    const auto putBack = qScopeGuard([&] {
-        LoadAllSettings(edits, pages);
-        // A page's rules, run by the load, may change a field whose value they would not have
-        // allowed (one a stopped read put back); the fields the read filled get their values as a
-        // read that never ran gives them back.
-        for (TPageForm* page : m_pages)
-            page->PutBackReadFields();
-    });
+    // The read fills values of its own, from what the pages hold (their view settings and the
+    // fields the panel does not fill): what the installer has on the pages stays as it is.
+    TPanelSettings shown;
+    for (TPageForm* page : m_pages)
+        page->StoreValues(shown);
+    const std::optional<TPanelSettings> read = m_session->ReadAllForBackup(shown);
     SetCommandsEnabled(false); // the read unlocked them as it ended
-    if (!sound)
+    if (!read)
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
     m_panelMemory->Remember(PanelPages(AllPages()), m_session->PanelValues());
-    if (const QString error = SaveBackup(); !error.isEmpty())
+    if (const QString error = SaveBackup(&*read); !error.isEmpty())
         return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
     return {};
 }
 
-QString TForm1::SaveBackup() {
-    const TBackup backup =
-        SaveSettingsBackup(BackupFolder(m_options.appDir), m_session->PanelObjectNumber(),
-                           QDateTime::currentDateTime(), [this](const QString& path) {
-                               return SaveSettingsFile(path, SettingsTargets(), &m_session->PanelValues());
-                           });
+QString TForm1::SaveBackup(const TPanelSettings* read) {
+    const TBackup backup = SaveSettingsBackup(
+        BackupFolder(m_options.appDir), m_session->PanelObjectNumber(), QDateTime::currentDateTime(),
+        [this, read](const QString& path) {
+            if (!read)
+                return SaveSettingsFile(path, SettingsTargets(), &m_session->PanelValues());
+            return SaveSettingsValues(path, ConnectSettingsOf(SettingsTargets()), *read);
+        });
     if (!backup.error.isEmpty())
         return backup.error;
     m_panelMemory->SetBackedUp();

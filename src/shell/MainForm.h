@@ -190,7 +190,8 @@ class TForm1 : public QMainWindow {
     // went wrong, empty on success. The window's commands are locked when it returns.
     QString ReadAndSaveBackup(const QString& purpose);
     // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
-    QString SaveBackup();
+    // A backup of what a read for it gave; without it, of the pages with the panel's values.
+    QString SaveBackup(const TPanelSettings* read = nullptr);
     // Before a write-all without a backup from this connection: reads one, keeping the pages'
     // values, and asks whether to write when that fails. True: go on with the write.
     bool BackUpBeforeWriteAll();

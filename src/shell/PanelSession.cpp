@@ -1,9 +1,11 @@
 #include "shell/PanelSession.h"
 
+#include "history/HistoryStore.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
+#include "settings/PageRules.h"
 #include "shell/SettingsFile.h"
 #include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
@@ -68,6 +70,7 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
     };
     links.catalogue = &catalogue;
     links.appDir = appDir;
+    m_appDir = appDir;
     for (TPageForm* page : m_pages)
         page->LinkPages(links);
 }
@@ -84,6 +87,9 @@ void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
         device.RegisterPage(std::move(routines));
     }
     device.RegisterOperation(OpWriteTexts, [&device, &catalogue] { WriteSystemTexts(device, catalogue); });
+    m_catalogue = catalogue.count() == 0 ? nullptr : &catalogue;
+    device.SetBackupPages(
+        SettingsRoutines(device, m_backupSettings, m_catalogue, HistoryStorePath(m_appDir)));
     for (TPageForm* page : m_pages)
         page->SetCaptions(FieldCaptions(page));
 }
@@ -113,7 +119,7 @@ void TPanelSession::EndWorkerKeepingPages(bool dropBoxes) {
     // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
     // anything below, and before the pages are saved at exit.
     m_connection.Queue().DrainQueue(dropBoxes);
-    if (leftover == OpReadPage || leftover == OpReadAll || leftover == OpReadForBackup) {
+    if (leftover == OpReadPage || leftover == OpReadAll) {
         // The pages were cleared for a read that never ran.
         for (TPageForm* page : m_pages)
             page->PutBackReadFields();
@@ -151,12 +157,18 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
     m_connection.Queue().SetDrainTarget(WindowDrainTarget(std::move(context)));
 }
 
-bool TPanelSession::ReadAllForBackup() {
-    PrepareReadAll();
+std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettings& shown) {
+    m_backupSettings.SetValues(shown);
     Device().LastReadSound.store(false);
     HandOver(OpReadForBackup);
     WaitUntilIdle();
-    return WorkerTakesRequests() && Device().LastReadSound.load();
+    if (!WorkerTakesRequests() || !Device().LastReadSound.load())
+        return std::nullopt;
+    TPanelSettings values = m_backupSettings.Values();
+    ApplyReadRules(values, m_catalogue);
+    for (const TPanelSettings::TField& field : values.Fields(TOrigin::Panel))
+        m_panelValues.Set(field.section, field.key, field.value, TOrigin::Panel);
+    return values;
 }
 
 void TPanelSession::PrepareReadAll() {

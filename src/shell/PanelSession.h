@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/SettingsRoutines.h"
 #include "settings/PanelSettings.h"
 
 #include "link/Modem.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QWidget;
@@ -77,9 +79,11 @@ class TPanelSession {
     // Serves the main thread's events until the worker is idle again or has stopped, then applies
     // what it posted. The session's driver keeps serving it meanwhile (its timer).
     void WaitUntilIdle() { m_connection.WaitUntilIdle(); }
-    // Reads every page for a backup (a read-all without its closing message) and waits for it; true
-    // when the worker is still there and the panel confirmed every field.
-    bool ReadAllForBackup();
+    // Reads every page for a backup (a read-all without its closing message) on values of its own,
+    // starting from shown, and waits for it: what the pages show stays as it is. The values with the
+    // rules of a read when the worker is still there and the panel confirmed every field; what
+    // the panel gave is then among the panel's values.
+    std::optional<TPanelSettings> ReadAllForBackup(const TPanelSettings& shown);
 
     // What the panel answered or took in this connection, field by field, as a settings file holds
     // it: values typed or loaded meanwhile are not among them. Cleared when a worker starts.
@@ -95,4 +99,7 @@ class TPanelSession {
     TConnection m_connection;
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
     TPanelSettings m_panelValues;                 // main thread only
+    TSharedSettings m_backupSettings;             // what a backup read fills
+    const TMsgFile* m_catalogue = nullptr;
+    QString m_appDir;
 };

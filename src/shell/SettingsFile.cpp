@@ -46,6 +46,17 @@ void SaveAllSettings(TIniFile& ini, const TSettingsTargets& targets) {
     WriteSettings(ini, values);
 }
 
+TConnectSettings ConnectSettingsOf(const TSettingsTargets& targets) {
+    TConnectSettings connect;
+    if (targets.comPort)
+        connect.comPort = targets.comPort->currentText();
+    if (targets.masterKey)
+        connect.masterKey = FieldText(targets.masterKey);
+    connect.debugMemo = targets.debugMemo && targets.debugMemo->isChecked();
+    connect.debugLog = targets.debugLog && targets.debugLog->isChecked();
+    return connect;
+}
+
 void LoadAllSettings(TIniFile& ini, const TSettingsTargets& targets) {
     if (targets.comPort) {
         const QString port = ini.ReadString(kConnect, QStringLiteral("ComPort"));

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "operations/SettingsFiles.h"
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -26,6 +28,8 @@ struct TSettingsTargets {
 };
 
 void SaveAllSettings(TIniFile& ini, const TSettingsTargets& targets);
+// What the window's controls hold of a settings file's connection and debug switches.
+TConnectSettings ConnectSettingsOf(const TSettingsTargets& targets);
 void LoadAllSettings(TIniFile& ini, const TSettingsTargets& targets);
 
 // "Update" / "UpdatePanelVersion" equal to "qomzer", letter case counting.
