@@ -394,7 +394,8 @@ TEST_F(FlashFromFile, PanelSettingsAreKeptBeforeTheFlash) {
 }
 
 // The read for the backup runs while every page is locked for the flash: the backup still holds the
-// panel's choices, and the pages come back with the installer's unsaved ones, every button usable.
+// panel's choices, and the pages keep the installer's unsaved ones, every button usable, the page
+// on show as it was.
 TEST_F(FlashFromFile, TheBackupReadNeitherMissesAChoiceNorTakesTheInstallersEdits) {
     panel->WithState([](sim::PanelState& s) { s.alarmButtonMode = '2'; });
     const QString hex = ObjcopyHex(RandomImage(320));
@@ -402,7 +403,10 @@ TEST_F(FlashFromFile, TheBackupReadNeitherMissesAChoiceNorTakesTheInstallersEdit
     auto* common = form->PageAs<TformCommon>(TPageId::Common);
     common->rbAlarmBtnOff->click();
     common->etO->setText(QStringLiteral("1111"));
+    TPageForm* shown = form->Page(TPageId::Keys);
+    form->ShowPage(shown);
     RunCommand(hex);
+    EXPECT_EQ(form->ShownPage(), shown);
     EXPECT_EQ(refusal, "");
     ASSERT_EQ(Loader().flashCount, 1);
 
