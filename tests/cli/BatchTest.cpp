@@ -1,110 +1,68 @@
 #include "cli/BatchRun.h"
 #include "firmware/HexText.h"
 #include "history/HistoryCsv.h"
-#include "shell/SettingsFile.h"
 #include "sim/HistoryLog.h"
+#include "sim/Panel.h"
 #include "support/Files.h"
-#include "support/WindowFixture.h"
+#include "support/QtPrint.h"
+#include "support/ShortTimings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QToolButton>
+#include <QTemporaryDir>
 
-#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
-// The command line run in this process, against the fixture's simulated panel, with the window's
-// short timings; the window is disconnected first, as two programs cannot share the port.
-class Batch : public WindowFixture {
+// The command line run in this process on a core application, as the program runs it: no widget
+// can exist. Its folder holds the catalogue; the panel is simulated, with short timings.
+class Batch : public ::testing::Test {
   protected:
     void SetUp() override {
-        WindowFixture::SetUp();
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"), dir.filePath("Messages.txt")));
+        panel = std::make_unique<sim::Panel>();
         // A clock that stands still, so two reads of the panel give the same time field.
         panel->WithState([](sim::PanelState& s) { s.clock = "12:30:05 01/05/24"; });
     }
     int Run(TBatchCommand command, const QString& file,
             const std::function<void(TBatchOptions&)>& adjust = {}) {
-        form->tbtnDisconnectClick();
-        // What the window leaves in current.ini as it closes: the command takes its view settings.
-        EXPECT_EQ(SaveSettingsFile(dir.filePath("current.ini"), form->SettingsTargets()), "");
         TBatchOptions options;
         options.command = command;
         options.file = file;
-        options.port = Port();
+        options.port = QString::fromStdString(panel->PortPath());
         options.masterKey = QStringLiteral("6183");
         if (adjust)
             adjust(options);
         TBatchEnvironment environment;
         environment.folders = {dir.path() + u'/', dir.path() + u'/'};
-        environment.timings = timings;
+        environment.timings = ShortTimings();
         report.clear();
         environment.report = [this](const QString& line) { report << line; };
         return RunBatch(options, environment);
     }
-    // Clicks a walk's tool button and accepts its closing message.
-    void WindowWalk(QToolButton* button) {
-        ModalScript script;
-        script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
-                    [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
-        button->click();
-        WaitForIdle();
-        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    // Lines the simulated panel received, "+" lines only.
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> commands;
+        for (const std::string& line : panel->Received()) {
+            if (!line.empty() && line[0] == '+')
+                commands.push_back(line);
+        }
+        return commands;
     }
+    // A whole settings file as the window saves it: its factory settings.
+    static QByteArray WholeFile() { return ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/defaults.ini")); }
     QString Report() const { return report.join(u'\n'); }
+    QTemporaryDir dir;
+    std::unique_ptr<sim::Panel> panel;
     QStringList report;
 };
 
 } // namespace
-
-TEST_F(Batch, ReadAllWritesTheFileTheWindowSavesAfterItsReadAll) {
-    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-    WindowWalk(form->tbtnReadAll);
-    ASSERT_EQ(SaveSettingsFile(dir.filePath("window.ini"), form->SettingsTargets()), "");
-
-    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("batch.ini")), ExitSuccess) << Report().toStdString();
-    const QByteArray written = ReadBytes(dir.filePath("batch.ini"));
-    EXPECT_TRUE(written.contains("etO=0050"));
-    EXPECT_EQ(written, ReadBytes(dir.filePath("window.ini")));
-    // Progress and the log's lines were reported.
-    EXPECT_TRUE(report.contains("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) << Report().toStdString();
-    EXPECT_TRUE(Report().contains("-> com: +o")) << Report().toStdString();
-}
-
-TEST_F(Batch, WriteAllKeepsABackupThenSendsWhatTheWindowSends) {
-    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
-    QByteArray changed = ReadBytes(dir.filePath("panel.ini"));
-    ASSERT_TRUE(changed.contains("etO=0050"));
-    changed.replace("etO=0050", "etO=0123");
-    WriteBytes(dir.filePath("changed.ini"), changed);
-
-    // The window's write-all of the same file.
-    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-    ASSERT_EQ(LoadSettingsFile(dir.filePath("changed.ini"), form->SettingsTargets()), "");
-    panel->ClearReceived();
-    WindowWalk(form->tbtnWriteAll);
-    const std::vector<std::string> windowSent = Commands();
-    ASSERT_GT(windowSent.size(), 20u);
-    ASSERT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0123");
-    panel->WithState([](sim::PanelState& s) { s.objectNumber = "0050"; });
-
-    panel->ClearReceived();
-    const QString backups = dir.filePath("kept");
-    ASSERT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("changed.ini"),
-                  [&](TBatchOptions& o) { o.backups = backups; }),
-              ExitSuccess)
-        << Report().toStdString();
-    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0123");
-    const std::vector<std::string> batchSent = Commands();
-    EXPECT_NE(std::search(batchSent.begin(), batchSent.end(), windowSent.begin(), windowSent.end()),
-              batchSent.end());
-    // The backup holds the panel as it was, and came before the first write.
-    const QStringList kept = QDir(backups).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept.constFirst().startsWith("Объект 0050 ")) << kept.constFirst().toStdString();
-    EXPECT_EQ(ReadBytes(QDir(backups).filePath(kept.constFirst())), ReadBytes(dir.filePath("panel.ini")));
-}
 
 TEST_F(Batch, ExportsTheEventLogAsTextAndAsCsv) {
     panel->WithState([](sim::PanelState& s) { sim::FillHistory(s, 120, 30, 5); });
@@ -188,9 +146,7 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
         {"damaged HEX file", TBatchCommand::Flash, dir.filePath("damaged.hex"), {}, {}, ExitFileError},
     };
     // A whole file of the window's, the object number changed.
-    ASSERT_EQ(SaveSettingsFile(dir.filePath("panel.ini"), form->SettingsTargets()), "");
-    WriteBytes(dir.filePath("panel.ini"),
-               ReadBytes(dir.filePath("panel.ini")).replace("etO=0050", "etO=0777"));
+    WriteBytes(dir.filePath("panel.ini"), WholeFile().replace("etO=0050", "etO=0777"));
     for (const Case& c : cases) {
         panel->ClearFaults();
         panel->ClearReceived();
@@ -213,8 +169,7 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
 // Files that once went out and reset the object number, deleted codes and set every zone violated,
 // or went out changed: refused before the port is opened.
 TEST_F(Batch, AFileThatIsNoWholeSettingsFileOrHoldsAValueItsFieldCannotTakeIsNotWritten) {
-    ASSERT_EQ(SaveSettingsFile(dir.filePath("whole.ini"), form->SettingsTargets()), "");
-    const QByteArray whole = ReadBytes(dir.filePath("whole.ini"));
+    const QByteArray whole = WholeFile();
     const qsizetype code = whole.indexOf("\r\netCode1=");
     ASSERT_GE(code, 0);
     QByteArray lettered = whole;

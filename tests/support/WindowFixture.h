@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ShortTimings.h"
+
 #include "shell/MainForm.h"
 #include "sim/Panel.h"
 #include "support/QtPrint.h"
@@ -42,9 +44,6 @@ class ModalScript {
     std::unique_ptr<class QTimer> m_timer;
     std::unique_ptr<class QElapsedTimer> m_clock;
 };
-
-// The panel's timings shortened for tests: a silent panel is still waited out, only sooner.
-TTimings ShortTimings();
 
 // Serves the event loop, sleeping between checks, until done() holds or the time runs out; returns
 // done().
