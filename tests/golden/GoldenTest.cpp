@@ -15,7 +15,10 @@
 #include "text/IniFile.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -92,7 +95,10 @@ class Golden : public WindowFixture {
         EXPECT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
         return ReadBytes(path);
     }
-    int RunCli(TBatchCommand command, const QString& file) {
+    // The command line run in this process beside the window, which lets go of the port first.
+    int RunCli(TBatchCommand command, const QString& file,
+               const std::function<void(TBatchOptions&)>& adjust = {}) {
+        form->tbtnDisconnectClick();
         // What the window leaves in current.ini as it closes: the command takes its view settings.
         EXPECT_EQ(SaveSettingsFile(dir.filePath("current.ini"), form->SettingsTargets()), "");
         TBatchOptions options;
@@ -100,12 +106,25 @@ class Golden : public WindowFixture {
         options.file = file;
         options.port = Port();
         options.masterKey = QStringLiteral("6183");
+        if (adjust)
+            adjust(options);
         TBatchEnvironment environment;
         environment.folders = {dir.path() + u'/', dir.path() + u'/'};
         environment.timings = timings;
+        report.clear();
         environment.report = [this](const QString& line) { report << line; };
         return RunBatch(options, environment);
     }
+    // Clicks a walk's tool button and accepts its closing message.
+    void WindowWalk(QToolButton* button) {
+        ModalScript script;
+        script.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                    [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+        button->click();
+        WaitForIdle();
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    }
+    QString Report() const { return report.join(u'\n'); }
     QStringList report;
 };
 
@@ -169,7 +188,7 @@ TEST_F(Golden, ReadAllAndWriteAllKeepTheirFilesAndLines) {
         });
         panel->ClearReceived();
         const QString read = dir.filePath(QStringLiteral("read-%1.ini").arg(name));
-        ASSERT_EQ(RunCli(TBatchCommand::ReadAll, read), ExitSuccess) << report.join(u'\n').toStdString();
+        ASSERT_EQ(RunCli(TBatchCommand::ReadAll, read), ExitSuccess) << Report().toStdString();
         Hold(QStringLiteral("read-%1.ini").arg(name), WithoutPort(ReadBytes(read)));
         Hold(QStringLiteral("read-%1.wire").arg(name), Transcript(panel->Received()));
 
@@ -177,7 +196,59 @@ TEST_F(Golden, ReadAllAndWriteAllKeepTheirFilesAndLines) {
         const QString written = dir.filePath(QStringLiteral("write-%1.ini").arg(name));
         WriteBytes(written, Edited(ReadBytes(read), WrittenEdits()));
         panel->ClearReceived();
-        ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), ExitSuccess) << report.join(u'\n').toStdString();
+        ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), ExitSuccess) << Report().toStdString();
         Hold(QStringLiteral("write-%1.wire").arg(name), Transcript(panel->Received()));
     }
+}
+
+// Both front ends on the same panel: what the command line reads and writes on values is what the
+// window reads and writes with its pages.
+TEST_F(Golden, ReadAllWritesTheFileTheWindowSavesAfterItsReadAll) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    WindowWalk(form->tbtnReadAll);
+    ASSERT_EQ(SaveSettingsFile(dir.filePath("window.ini"), form->SettingsTargets()), "");
+
+    ASSERT_EQ(RunCli(TBatchCommand::ReadAll, dir.filePath("batch.ini")), ExitSuccess)
+        << Report().toStdString();
+    const QByteArray written = ReadBytes(dir.filePath("batch.ini"));
+    EXPECT_TRUE(written.contains("etO=0050"));
+    EXPECT_EQ(written, ReadBytes(dir.filePath("window.ini")));
+    // Progress and the log's lines were reported.
+    EXPECT_TRUE(report.contains("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("-> com: +o")) << Report().toStdString();
+}
+
+TEST_F(Golden, WriteAllKeepsABackupThenSendsWhatTheWindowSends) {
+    ASSERT_EQ(RunCli(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess)
+        << Report().toStdString();
+    QByteArray changed = ReadBytes(dir.filePath("panel.ini"));
+    ASSERT_TRUE(changed.contains("etO=0050"));
+    changed.replace("etO=0050", "etO=0123");
+    WriteBytes(dir.filePath("changed.ini"), changed);
+
+    // The window's write-all of the same file.
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    ASSERT_EQ(LoadSettingsFile(dir.filePath("changed.ini"), form->SettingsTargets()), "");
+    panel->ClearReceived();
+    WindowWalk(form->tbtnWriteAll);
+    const std::vector<std::string> windowSent = Commands();
+    ASSERT_GT(windowSent.size(), 20u);
+    ASSERT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0123");
+    panel->WithState([](sim::PanelState& s) { s.objectNumber = "0050"; });
+
+    panel->ClearReceived();
+    const QString backups = dir.filePath("kept");
+    ASSERT_EQ(RunCli(TBatchCommand::WriteAll, dir.filePath("changed.ini"),
+                     [&](TBatchOptions& o) { o.backups = backups; }),
+              ExitSuccess)
+        << Report().toStdString();
+    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0123");
+    const std::vector<std::string> batchSent = Commands();
+    EXPECT_NE(std::search(batchSent.begin(), batchSent.end(), windowSent.begin(), windowSent.end()),
+              batchSent.end());
+    // The backup holds the panel as it was, and came before the first write.
+    const QStringList kept = QDir(backups).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.constFirst().startsWith("Объект 0050 ")) << kept.constFirst().toStdString();
+    EXPECT_EQ(ReadBytes(QDir(backups).filePath(kept.constFirst())), ReadBytes(dir.filePath("panel.ini")));
 }
