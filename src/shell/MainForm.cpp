@@ -998,7 +998,9 @@ QString TForm1::SaveBackup(const TPanelSettings* read) {
     if (!backup.error.isEmpty())
         return backup.error;
     m_panelMemory->SetBackedUp();
-    LogLine(QStringLiteral("Настройки панели сохранены в файл ") + QDir::toNativeSeparators(backup.path));
+    // The status bar says it too: the walk of the read left its last page there.
+    ReportResult(QStringLiteral("Настройки панели сохранены в файл ") +
+                 QDir::toNativeSeparators(backup.path));
     return {};
 }
 
