@@ -252,3 +252,64 @@ TEST_F(Golden, WriteAllKeepsABackupThenSendsWhatTheWindowSends) {
     EXPECT_TRUE(kept.constFirst().startsWith("Объект 0050 ")) << kept.constFirst().toStdString();
     EXPECT_EQ(ReadBytes(QDir(backups).filePath(kept.constFirst())), ReadBytes(dir.filePath("panel.ini")));
 }
+
+// Panels whose settings set off the pages' rules in ways the golden states do not: the command
+// line's read on values saves what the window saves after its read-all.
+TEST_F(Golden, OddPanelsReadByEitherFrontEndSaveTheSameFile) {
+    const struct {
+        const char* name;
+        std::function<void(sim::PanelState&)> set;
+        std::vector<TEdit> made;
+    } cases[] = {
+        {"fire partition with an exit delay, an empty log and one zone of a pair",
+         [](sim::PanelState& s) {
+             s.partitions[1] = {'0', false, false, true, false, false, true, 45};
+             s.zones[2].partition = '1';
+             s.zones[2].entryDelay = 20;
+         },
+         {{"formRazd", "meIN2", "000"},
+          {"formRazd", "cbEmpty2", "0"},
+          {"formShleif", "cbRazdNum4", "1"},
+          {"formShleif", "cbNorm3", "0"},
+          {"formShleif", "meTO3", "000"}}},
+        {"24-hour partition without quick arming, with an exit delay and a delayed zone",
+         [](sim::PanelState& s) {
+             s.partitions[0] = {'1', false, false, false, true, true, false, 60};
+             s.zones[0].entryDelay = 255;
+             s.codeCount = 2;
+             s.codeEntries[0] = "1234030";
+             s.codeEntries[1] = "5678010";
+         },
+         {{"formRazd", "cbQuick11", "1"}, {"formRazd", "meIN1", "060"}, {"formShleif", "meTO1", "000"}}},
+        {"fire and 24 hours at once, dry loops",
+         [](sim::PanelState& s) {
+             s.partitions[2] = {'0', true, false, false, false, true, true, 10};
+             s.zones[4].partition = '2';
+             s.zones[5].partition = '2';
+             s.loopType = '1';
+         },
+         {{"formRazd", "cbFire3", "1"}, {"formRazd", "cb24h3", "0"}, {"formShleif", "rzt1", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->WithState([&](sim::PanelState& s) {
+            s = sim::PanelState{};
+            s.clock = "12:30:05 01/05/24";
+            c.set(s);
+        });
+        ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+        WindowWalk(form->tbtnReadAll);
+        const QString window = dir.filePath("window.ini");
+        QFile::remove(window);
+        ASSERT_EQ(SaveSettingsFile(window, form->SettingsTargets()), "");
+        const QString cli = dir.filePath("cli.ini");
+        QFile::remove(cli);
+        ASSERT_EQ(RunCli(TBatchCommand::ReadAll, cli), ExitSuccess) << Report().toStdString();
+        EXPECT_TRUE(SameLines(ReadBytes(cli), ReadBytes(window)));
+        // What the rules made of the panel's values, so that the files agree on something.
+        TIniFile read;
+        ASSERT_EQ(read.Open(cli, TIniOpen::MustExist), "");
+        for (const TEdit& made : c.made)
+            EXPECT_EQ(read.ReadString(made.section, made.key), made.value) << made.key;
+    }
+}
