@@ -12,14 +12,12 @@
 #include "pages/MsgFileU.h"
 #include "protocol/Connection.h"
 #include "protocol/DevOrvel.h"
-#include "settings/Common.h"
 #include "settings/PageRules.h"
 #include "settings/SettingsCheck.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,15 +282,9 @@ int TBatchRun::KeepBackup() {
             "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
         return FailureStatus();
     }
-    const TPanelSettings values = m_settings.Values();
-    const auto object = values.Field(kCommonSection, kObjectNumberField);
     const QString folder =
         m_options.backups.isEmpty() ? BackupFolder(m_environment.folders.settings) : m_options.backups;
-    const TBackup backup =
-        SaveSettingsBackup(folder, object && object->origin == TOrigin::Panel ? object->value : QString(),
-                           QDateTime::currentDateTime(), [&](const QString& path) {
-                               return SaveSettingsValues(path, ConnectSettings(), values);
-                           });
+    const TBackup backup = SaveReadBackup(folder, ConnectSettings(), m_settings.Values());
     if (!backup.error.isEmpty()) {
         Report(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
         return ExitFileError;

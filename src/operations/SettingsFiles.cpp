@@ -1,6 +1,8 @@
 #include "operations/SettingsFiles.h"
 
 #include "history/HistoryRecord.h"
+#include "operations/Backups.h"
+#include "settings/Common.h"
 #include "settings/PageRules.h"
 #include "settings/Partitions.h"
 #include "settings/SettingsCodec.h"
@@ -53,4 +55,11 @@ QString SaveSettingsValues(const QString& path, const TConnectSettings& connect,
     ini.WriteBool(kDebug, QStringLiteral("Log"), connect.debugLog);
     WriteSettings(ini, values);
     return ini.Save();
+}
+
+TBackup SaveReadBackup(const QString& folder, const TConnectSettings& connect, const TPanelSettings& read) {
+    const auto object = read.Field(kCommonSection, kObjectNumberField);
+    return SaveSettingsBackup(folder, object && object->origin == TOrigin::Panel ? object->value : QString(),
+                              QDateTime::currentDateTime(),
+                              [&](const QString& path) { return SaveSettingsValues(path, connect, read); });
 }

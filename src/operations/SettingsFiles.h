@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/Backups.h"
 #include "settings/PanelSettings.h"
 
 #include <QString>
@@ -32,3 +33,7 @@ QString LoadSettingsValues(const QString& path, TPanelSettings& values, const TE
 // error text, empty on success.
 QString SaveSettingsValues(const QString& path, const TConnectSettings& connect,
                            const TPanelSettings& values);
+
+// A backup of what a read of every page gave, in folder, named by the object number the panel gave
+// (see SaveSettingsBackup).
+TBackup SaveReadBackup(const QString& folder, const TConnectSettings& connect, const TPanelSettings& read);

@@ -988,13 +988,14 @@ QString TForm1::ReadAndSaveBackup(const QString& purpose) {
 }
 
 QString TForm1::SaveBackup(const TPanelSettings* read) {
-    const TBackup backup = SaveSettingsBackup(
-        BackupFolder(m_options.appDir), m_session->PanelObjectNumber(), QDateTime::currentDateTime(),
-        [this, read](const QString& path) {
-            if (!read)
-                return SaveSettingsFile(path, SettingsTargets(), &m_session->PanelValues());
-            return SaveSettingsValues(path, ConnectSettingsOf(SettingsTargets()), *read);
-        });
+    const QString folder = BackupFolder(m_options.appDir);
+    const TBackup backup =
+        read ? SaveReadBackup(folder, ConnectSettingsOf(SettingsTargets()), *read)
+             : SaveSettingsBackup(folder, m_session->PanelObjectNumber(), QDateTime::currentDateTime(),
+                                  [this](const QString& path) {
+                                      return SaveSettingsFile(path, SettingsTargets(),
+                                                              &m_session->PanelValues());
+                                  });
     if (!backup.error.isEmpty())
         return backup.error;
     m_panelMemory->SetBackedUp();
