@@ -304,6 +304,7 @@ void TDevOrvel::Idle() {
                    QString::fromLocal8Bit(e.what()));
         worker.RequestStop();
     }
+    worker.WaitForRequest(m_timings.idleWaitMs);
 }
 
 void TDevOrvel::PollLiveReadings() {

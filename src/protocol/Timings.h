@@ -30,6 +30,9 @@ struct TTimings {
     // "+FH": per attempt, and the number of attempts.
     int eraseTimeoutMs = 25000;
     int eraseAttempts = 3;
+    // The idle operation, after its input flush: the longest wait for a request before the next
+    // flush (a request or a stop ends it at once), so that an idle connection does not spin.
+    int idleWaitMs = 20;
     // Live loop readings while the ADC page is shown: at most once per this period (3 whole seconds).
     int livePollPeriodMs = 3000;
     // "+fer": one history record, a single attempt.
