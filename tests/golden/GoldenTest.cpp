@@ -81,6 +81,11 @@ QByteArray WithoutPort(QByteArray file) {
 class Golden : public WindowFixture {
   protected:
     void SetUp() override {
+        // The simulated panel answers every line here: on a loaded machine a slow answer must not
+        // become a second attempt, which would change the lines recorded.
+        for (int* timeout : {&timings.requestTimeoutMs, &timings.versionTimeoutMs, &timings.loginTimeoutMs,
+                             &timings.historyRecordTimeoutMs, &timings.serverAddressTimeoutMs})
+            *timeout = 5000;
         WindowFixture::SetUp();
         // A clock that stands still, so the time field reads the same each run.
         panel->WithState([](sim::PanelState& s) { s.clock = "12:30:05 01/05/24"; });
