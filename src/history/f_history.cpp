@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr const auto& kColumnTable = kHistoryColumnTable;
-
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;
@@ -220,8 +218,8 @@ void TformHistory::LinkPages(const TPageLinks& links) {
 void TformHistory::ResetGrid() {
     StringGrid1->clearContents();
     for (int c = 0; c < kColumns; ++c)
-        StringGrid1->setHorizontalHeaderItem(c,
-                                             new QTableWidgetItem(QString::fromUtf8(kColumnTable[c].header)));
+        StringGrid1->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(QString::fromUtf8(kHistoryColumnTable[c].header)));
 }
 
 int TformHistory::DefaultColumnWidth(int column) const {
@@ -235,10 +233,10 @@ int TformHistory::DefaultColumnWidth(int column) const {
         texts << kHistoryYes << kHistoryNo;
     const int padding =
         2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, StringGrid1) + 8;
-    int width =
-        std::max(kColumnTable[column].width, StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                                 QString::fromUtf8(kColumnTable[column].header)) +
-                                                 padding);
+    int width = std::max(kHistoryColumnTable[column].width,
+                         StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
+                             QString::fromUtf8(kHistoryColumnTable[column].header)) +
+                             padding);
     for (const QString& text : texts)
         width = std::max(width, StringGrid1->fontMetrics().horizontalAdvance(text) + padding);
     return width;

@@ -42,30 +42,7 @@ void Hold(const QString& name, const QByteArray& bytes) {
     }
     const QByteArray golden = ReadBytes(GoldenPath(name));
     ASSERT_FALSE(golden.isEmpty()) << "no golden file " << name.toStdString();
-    if (golden == bytes)
-        return;
-    // The first line that differs, so a failure says where.
-    const QList<QByteArray> want = golden.split('\n');
-    const QList<QByteArray> got = bytes.split('\n');
-    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i) {
-        const QByteArray a = i < want.size() ? want[i] : "<end>";
-        const QByteArray b = i < got.size() ? got[i] : "<end>";
-        if (a != b) {
-            ADD_FAILURE() << name.toStdString() << " line " << i + 1 << ": want \"" << a.toStdString()
-                          << "\", got \"" << b.toStdString() << "\"";
-            return;
-        }
-    }
-}
-
-// The "+" lines a panel received, one a line.
-QByteArray Transcript(const std::vector<std::string>& lines) {
-    QByteArray text;
-    for (const std::string& line : lines) {
-        if (!line.empty() && line[0] == '+')
-            text += QByteArray::fromStdString(line) + '\n';
-    }
-    return text;
+    EXPECT_TRUE(SameLines(bytes, golden)) << name.toStdString();
 }
 
 // The port a file names is the pseudo-terminal of this run.

@@ -70,17 +70,7 @@ TEST_F(SettingsRoutines, AWalkReadsAndWritesAsTheGoldenFilesSay) {
         panel.ClearReceived();
         device.WriteAll();
         EXPECT_TRUE(device.LastWriteSound.load());
-        const QByteArray recorded = ReadBytes(kGolden + "write-" + name + ".wire");
-        const qsizetype readEnd = recorded.lastIndexOf("+ferFFFF\n");
-        ASSERT_GE(readEnd, 0);
-        QByteArray written = recorded.mid(readEnd + qsizetype(sizeof("+ferFFFF\n") - 1));
-        written.chop(qsizetype(sizeof("+rb\n") - 1));
-        QByteArray sent;
-        for (const std::string& line : panel.Received()) {
-            if (!line.empty() && line[0] == '+')
-                sent += QByteArray::fromStdString(line) + '\n';
-        }
-        EXPECT_TRUE(SameLines(sent, written));
+        EXPECT_TRUE(SameLines(Transcript(panel.Received()), WrittenLines(state.name)));
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "sim/PanelState.h"
 
+#include "support/Files.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,28 @@ inline const std::vector<TFileCase>& FileCases() {
           {"formKeys", "cbRazd75", "1"}}},
     };
     return cases;
+}
+
+// The "+" lines a panel received, one a line, as the wire transcripts hold them.
+inline QByteArray Transcript(const std::vector<std::string>& lines) {
+    QByteArray text;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '+')
+            text += QByteArray::fromStdString(line) + '\n';
+    }
+    return text;
+}
+
+// What a write-all of a state's read file sends once its backup read is done: the recorded lines
+// after the read's last record, before the restart.
+inline QByteArray WrittenLines(const char* state) {
+    const QByteArray recorded =
+        ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/write-%1.wire").arg(QLatin1String(state)));
+    const QByteArray readEnd = "+ferFFFF\n";
+    const qsizetype at = recorded.lastIndexOf(readEnd);
+    EXPECT_GE(at, 0) << state;
+    QByteArray written = recorded.mid(at + readEnd.size());
+    EXPECT_TRUE(written.endsWith("+rb\n")) << state;
+    written.chop(qsizetype(sizeof("+rb\n") - 1));
+    return written;
 }

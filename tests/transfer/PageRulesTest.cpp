@@ -98,12 +98,7 @@ class ReadRules : public TransferFixture {
         write(QStringLiteral("formRazd"), [&](TTransfer& t) { WritePartitions(t, values); });
         write(QStringLiteral("formACP"), [&](TTransfer& t) { WriteLoopThresholds(t, values); });
         write(QStringLiteral("formKeys"), [&](TTransfer& t) { WriteAccessCodes(t, values); });
-        QByteArray lines;
-        for (const std::string& line : panel.Received()) {
-            if (!line.empty() && line[0] == '+')
-                lines += QByteArray::fromStdString(line) + '\n';
-        }
-        return lines;
+        return Transcript(panel.Received());
     }
     void SetPanel(const TPanelCase& state) {
         panel.WithState([&](sim::PanelState& s) {
@@ -155,14 +150,7 @@ TEST_F(ReadRules, AFileLoadedAndWrittenOnValuesSendsTheWindowsLines) {
             values.Set(field.section, field.key, field.value, TOrigin::File);
         ApplyLoadRules(values, &catalogue);
 
-        const QByteArray recorded =
-            ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/write-%1.wire").arg(QLatin1String(state.name)));
-        const qsizetype readEnd = recorded.lastIndexOf("+ferFFFF\n");
-        ASSERT_GE(readEnd, 0);
-        QByteArray written = recorded.mid(readEnd + qsizetype(sizeof("+ferFFFF\n") - 1));
-        ASSERT_TRUE(written.endsWith("+rb\n"));
-        written.chop(4);
-        EXPECT_EQ(WriteAll(values), written);
+        EXPECT_EQ(WriteAll(values), WrittenLines(state.name));
     }
 }
 
