@@ -12,7 +12,6 @@
 #include "pages/MsgFileU.h"
 #include "protocol/Connection.h"
 #include "protocol/DevOrvel.h"
-#include "settings/PageRules.h"
 #include "settings/SettingsCheck.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
@@ -249,15 +248,9 @@ void TBatchRun::RunOperation(std::uint8_t code) {
 }
 
 bool TBatchRun::ReadPanel() {
-    m_settings.SetValues(m_starting);
-    m_connection.Device().LastReadSound.store(false);
-    RunOperation(OpReadForBackup);
-    if (!m_connection.WorkerTakesRequests() || !m_connection.Device().LastReadSound.load())
-        return false;
-    TPanelSettings values = m_settings.Values();
-    ApplyReadRules(values, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
-    m_settings.SetValues(values);
-    return true;
+    return ReadEveryPage(m_connection, m_settings, m_starting,
+                         m_catalogue.count() == 0 ? nullptr : &m_catalogue)
+        .has_value();
 }
 
 int TBatchRun::ReadAll() {

@@ -3,6 +3,7 @@
 #include "history/HistoryExport.h"
 #include "history/HistoryRecord.h"
 #include "pages/MsgFileU.h"
+#include "protocol/Connection.h"
 #include "protocol/DevOrvel.h"
 #include "settings/FieldTable.h"
 #include "settings/PageRules.h"
@@ -195,6 +196,20 @@ void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, cons
     if (catalogue)
         device.RegisterOperation(OpWriteTexts,
                                  [&device, catalogue] { WriteSystemTexts(device, *catalogue); });
+}
+
+std::optional<TPanelSettings> ReadEveryPage(TConnection& connection, TSharedSettings& settings,
+                                            const TPanelSettings& start, const TEventCodes* catalogue) {
+    settings.SetValues(start);
+    connection.Device().LastReadSound.store(false);
+    connection.HandOver(OpReadForBackup);
+    connection.WaitUntilIdle();
+    if (!connection.WorkerTakesRequests() || !connection.Device().LastReadSound.load())
+        return std::nullopt;
+    TPanelSettings values = settings.Values();
+    ApplyReadRules(values, catalogue);
+    settings.SetValues(values);
+    return values;
 }
 
 TPanelSettings ValuesToWrite(const TPanelSettings& values, const TPanelSettings& kept) {

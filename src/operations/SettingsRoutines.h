@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDevOrvel;
+class TEventCodes;
 class THistoryCache;
 class TMsgFile;
 
@@ -54,6 +56,14 @@ std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& 
 // Registers them with device as its pages, with the writing of the event texts.
 void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
                               const QString& historyStore);
+
+class TConnection;
+
+// Reads every page of the connected panel into settings, starting from start, as a read for a
+// backup does (a read-all without its closing message), and waits for it: the values with the rules
+// of a read when the worker is still there and the panel confirmed every field. Main thread.
+std::optional<TPanelSettings> ReadEveryPage(TConnection& connection, TSharedSettings& settings,
+                                            const TPanelSettings& start, const TEventCodes* catalogue);
 
 // The values a write sends: a zone whose partition field holds no list item gets the digit the
 // panel gave it back (none: the first partition), as the window's zones page sends it.

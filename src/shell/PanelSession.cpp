@@ -5,7 +5,6 @@
 #include "pages/f_common.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
-#include "settings/PageRules.h"
 #include "shell/SettingsFile.h"
 #include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
@@ -158,16 +157,11 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
 }
 
 std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettings& shown) {
-    m_backupSettings.SetValues(shown);
-    Device().LastReadSound.store(false);
-    HandOver(OpReadForBackup);
-    WaitUntilIdle();
-    if (!WorkerTakesRequests() || !Device().LastReadSound.load())
-        return std::nullopt;
-    TPanelSettings values = m_backupSettings.Values();
-    ApplyReadRules(values, m_catalogue);
-    for (const TPanelSettings::TField& field : values.Fields(TOrigin::Panel))
-        m_panelValues.Set(field.section, field.key, field.value, TOrigin::Panel);
+    std::optional<TPanelSettings> values = ReadEveryPage(m_connection, m_backupSettings, shown, m_catalogue);
+    if (values) {
+        for (const TPanelSettings::TField& field : values->Fields(TOrigin::Panel))
+            m_panelValues.Set(field.section, field.key, field.value, TOrigin::Panel);
+    }
     return values;
 }
 
