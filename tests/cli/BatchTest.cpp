@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -209,6 +211,9 @@ TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
     // Not written is no success.
     EXPECT_FALSE(Report().contains("Запись всех параметров завершена!")) << Report().toStdString();
     EXPECT_TRUE(Report().contains("Коды не записаны")) << Report().toStdString();
+    // The restart, the command's last line, may still be on its way to the panel.
+    for (int wait = 0; wait < 500 && (Commands().empty() || Commands().back() != "+rb"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::vector<std::string> sent = Commands();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "+rb");

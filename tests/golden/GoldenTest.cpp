@@ -95,7 +95,15 @@ class Golden : public WindowFixture {
         environment.timings = timings;
         report.clear();
         environment.report = [this](const QString& line) { report << line; };
-        return RunBatch(options, environment);
+        const qsizetype restarts = Restarts();
+        const int status = RunBatch(options, environment);
+        // The command's last line, the panel's restart, may still be on its way to the panel.
+        EXPECT_TRUE(WaitUntil([&] { return Restarts() > restarts; }, 5000));
+        return status;
+    }
+    qsizetype Restarts() const {
+        const std::vector<std::string> received = panel->Received();
+        return std::count(received.begin(), received.end(), std::string("+rb"));
     }
     // Clicks a walk's tool button and accepts its closing message.
     void WindowWalk(QToolButton* button) {
