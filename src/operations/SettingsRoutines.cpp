@@ -51,19 +51,34 @@ void TSharedSettings::Keep(const QString& key, const QString& value) {
 
 namespace {
 
-// A page's transfer on the shared settings: what the panel says goes in, nothing is shown.
+// A page's transfer on the shared settings: what the panel says goes in, and to the view when the
+// transfer has one.
 class TValueEvents : public TTransferEvents {
   public:
-    TValueEvents(TSharedSettings& settings, QString section)
-        : m_settings(settings), m_section(std::move(section)) {}
+    TValueEvents(TSharedSettings& settings, QString section, std::unique_ptr<TTransferEvents> view = {})
+        : m_settings(settings), m_section(std::move(section)), m_view(std::move(view)) {}
     void Took(const QString& field, const QString& value) override {
         m_settings.Take(m_section, field, value);
+        if (m_view)
+            m_view->Took(field, value);
     }
-    void Shown(const QString&, const QString&) override {}
-    void Kept(const QString& field, const QString& value) override { m_settings.Keep(field, value); }
-    void Marked(const QStringList&, TFieldState) override {}
+    void Shown(const QString& field, const QString& value) override {
+        if (m_view)
+            m_view->Shown(field, value);
+    }
+    void Kept(const QString& field, const QString& value) override {
+        m_settings.Keep(field, value);
+        if (m_view)
+            m_view->Kept(field, value);
+    }
+    void Marked(const QStringList& fields, TFieldState state) override {
+        if (m_view)
+            m_view->Marked(fields, state);
+    }
     // Named as its page names it while a silent panel's attempts run.
     std::optional<QString> LabelCaption(const QString& field) const override {
+        if (m_view)
+            return m_view->LabelCaption(field);
         const TFieldInfo* info = FindFieldInfo(m_section, field);
         if (!info)
             return std::nullopt;
@@ -73,6 +88,7 @@ class TValueEvents : public TTransferEvents {
   private:
     TSharedSettings& m_settings;
     const QString m_section;
+    const std::unique_ptr<TTransferEvents> m_view;
 };
 
 QString SectionOf(TPageId id) {
@@ -126,10 +142,10 @@ TPageStep ReadStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, con
 }
 
 TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, const TMsgFile* catalogue,
-                    bool outsideBulkOnly = false) {
-    return {[&device, &settings, id, catalogue] {
+                    const TWriteView& view, bool outsideBulkOnly = false) {
+    return {[&device, &settings, id, catalogue, view] {
                 const TPanelSettings values = ValuesToWrite(settings.Values(), settings.Kept());
-                TValueEvents events(settings, SectionOf(id));
+                TValueEvents events(settings, SectionOf(id), view ? view(id) : nullptr);
                 TTransfer transfer(device, events);
                 TransferOf(id, catalogue).write(transfer, values);
             },
@@ -139,7 +155,8 @@ TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, co
 } // namespace
 
 std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
-                                            const TMsgFile* catalogue, const QString& historyStore) {
+                                            const TMsgFile* catalogue, const QString& historyStore,
+                                            TWriteView writeView) {
     std::vector<TPageRoutines> pages;
     for (const TPageRow& row : kPageTable) {
         TPageRoutines routines;
@@ -150,7 +167,7 @@ std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& 
             routines.read.push_back(ReadStep(device, settings, id, catalogue, alone));
         };
         const auto write = [&](TPageId id, bool alone = false) {
-            routines.write.push_back(WriteStep(device, settings, id, catalogue, alone));
+            routines.write.push_back(WriteStep(device, settings, id, catalogue, writeView, alone));
         };
         switch (row.id) {
         case TPageId::Shleif:

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,11 +49,19 @@ class TSharedSettings {
     std::atomic<quint16> m_historyPageStart{0}; // written by the worker
 };
 
+class TTransferEvents;
+enum class TPageId;
+
+// Who shows a page's write while it runs (worker thread, one per write of the page); none: nobody.
+using TWriteView = std::function<std::unique_ptr<TTransferEvents>(TPageId page)>;
+
 // Every page's read and write on settings, in the order of the page tree, as the window's pages
 // register theirs: a page read alone reads the pages it depends on too, a walk each page once.
-// catalogue: the zones' code lists; historyStore: the file of the stored logs.
+// catalogue: the zones' code lists; historyStore: the file of the stored logs; writeView: who is
+// told what the panel took.
 std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
-                                            const TMsgFile* catalogue, const QString& historyStore);
+                                            const TMsgFile* catalogue, const QString& historyStore,
+                                            TWriteView writeView = {});
 // Registers them with device as its pages, with the writing of the event texts.
 void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
                               const QString& historyStore);

@@ -127,7 +127,7 @@ void AddRegionRows(QGridLayout* layout, QWidget* panel, const QStringList& regio
 
 } // namespace
 
-TPanelSettings TformACP::ValuesToWrite() {
+TPanelSettings TformACP::SentValues() {
     TPanelSettings values = StoredValues(*this);
     for (size_t n = 0; n < size_t(kAdcInputs); ++n) {
         for (size_t k = 0; k < 5; ++k)
@@ -551,13 +551,6 @@ void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
                 device.Queue().PostSlider(ts2n[size_t(n)], k, QString::number(one[size_t(k)]));
         });
     }));
-    routines.write.push_back({[&device, this] {
-        TPanelSettings values;
-        device.Synchronize([&] { values = ValuesToWrite(); });
-        TPageEvents events(device.Queue(), *this, {});
-        TTransfer transfer(device, events);
-        WriteLoopThresholds(transfer, values);
-    }});
     // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
     std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
     for (int n = 0; n < kAdcInputs; ++n)

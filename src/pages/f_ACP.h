@@ -73,11 +73,10 @@ class TformACP : public TformIncl {
     // that says no resistance (emptied by a read, a bad settings file) gives way to the last one that
     // did, which the box shows again.
     QString ThresholdTextForWrite(size_t n, size_t k);
+    // The thresholds as ThresholdTextForWrite gives them.
+    TPanelSettings SentValues() override;
 
   private:
-    // The values a write takes (main thread): the thresholds as ThresholdTextForWrite gives them.
-    TPanelSettings ValuesToWrite();
-
     TformShleif* m_zones = nullptr;
     // The last readable text of each threshold box, its factory default to begin with.
     std::array<std::array<QString, 5>, kAdcInputs> m_lastGoodThreshold{};

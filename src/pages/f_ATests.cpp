@@ -231,31 +231,33 @@ void TformATests::LoadSettings(TIniFile& ini) {
     }
 }
 
-void TformATests::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+QHash<QString, QWidget*> TformATests::Labels() const {
+    return {{QStringLiteral("ComboBox1"), Label1},
+            {QStringLiteral("caa"), laa},
+            {QStringLiteral("cbRstEvent"), lRstEv},
+            {QStringLiteral("cbVosst"), lbEvents},
+            {QStringLiteral("ewi"), lwi}};
+}
+
+QHash<QString, QWidget*> TformATests::WriteLabels() const {
     // The hours and the minutes read share one label, written each its own.
-    QHash<QString, QWidget*> labels{{QStringLiteral("ComboBox1"), Label1},
-                                    {QStringLiteral("caa"), laa},
-                                    {QStringLiteral("cbRstEvent"), lRstEv},
-                                    {QStringLiteral("cbVosst"), lbEvents},
-                                    {QStringLiteral("ewi"), lwi}};
-    QHash<QString, QWidget*> readLabels = labels;
-    readLabels.insert(cbH[0]->objectName(), Label3);
-    QHash<QString, QWidget*> writeLabels = labels;
+    QHash<QString, QWidget*> labels = Labels();
     for (size_t k = 0; k < cbH.size(); ++k) {
-        writeLabels.insert(cbH[k]->objectName(), lbH[k]);
-        writeLabels.insert(cbM[k]->objectName(), lbM[k]);
+        labels.insert(cbH[k]->objectName(), lbH[k]);
+        labels.insert(cbM[k]->objectName(), lbM[k]);
     }
+    return labels;
+}
+
+void TformATests::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
+    QHash<QString, QWidget*> readLabels = Labels();
+    readLabels.insert(cbH[0]->objectName(), Label3);
     routines.read.push_back(ReadStep(device, *this, [&device, this, readLabels] {
         const TPanelSettings shown = PageValues(device, *this);
         TPageEvents events(device.Queue(), *this, readLabels, ReadFields());
         TTransfer transfer(device, events);
         ReadSystemEvents(transfer, shown);
     }));
-    routines.write.push_back({[&device, this, writeLabels] {
-        TPageEvents events(device.Queue(), *this, writeLabels);
-        TTransfer transfer(device, events);
-        WriteSystemEvents(transfer, PageValues(device, *this));
-    }});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class TformATests : public TPageForm {
     void PrepareForWriteAll() override { FinishTypedEntries(); }
     void LoadSettings(TIniFile& ini) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QHash<QString, QWidget*> WriteLabels() const override;
     QList<QWidget*> ReadFields() const override;
 
     // A delay typed but not yet confirmed gets its rule before the page is written.
@@ -50,6 +51,8 @@ class TformATests : public TPageForm {
     QLabel* lwi = nullptr;
 
   private:
+    // The label beside each field that both a read and a write mark.
+    QHash<QString, QWidget*> Labels() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void caaChange();
     void ewiChange();

@@ -138,7 +138,6 @@ void TformKeys::SetDefaults() {
 
 void TformKeys::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
-    routines.write.push_back({[&device, this] { WriteToPanel(device); }});
 }
 
 void TformKeys::ReadFromPanel(TDevOrvel& device) {
@@ -147,34 +146,19 @@ void TformKeys::ReadFromPanel(TDevOrvel& device) {
     ReadAccessCodes(transfer);
 }
 
-void TformKeys::WriteToPanel(TDevOrvel& device) {
-    TPanelSettings values;
-    QList<QCheckBox*> disabledTicked;
-    device.Synchronize([&] { values = ValuesToWrite(disabledTicked); });
-    for (QCheckBox* check : disabledTicked)
-        device.Queue().PostChecked(check, false);
-    TPageEvents events(device.Queue(), *this, {});
-    TTransfer transfer(device, events);
-    WriteAccessCodes(transfer, values);
-}
-
-TPanelSettings TformKeys::ValuesToWrite(QList<QCheckBox*>& disabledTicked) const {
+TPanelSettings TformKeys::SentValues() {
     TPanelSettings values = StoredValues(*this);
-    // A partition the page has disabled counts as not ticked, and its tick is cleared.
     for (const auto& row : cbRazd) {
         for (QCheckBox* check : row) {
-            if (check->isChecked() && !check->isEnabledTo(this)) {
+            if (check->isChecked() && !check->isEnabledTo(this))
                 values.Set(PageName(), check->objectName(), QStringLiteral("0"), TOrigin::Typed);
-                disabledTicked.append(check);
-            }
         }
     }
     return values;
 }
 
 TPanelSettings TformKeys::WrittenValues() {
-    QList<QCheckBox*> disabledTicked;
-    return AccessCodesAsWritten(ValuesToWrite(disabledTicked));
+    return AccessCodesAsWritten(SentValues());
 }
 
 void TformKeys::meMCodeChange() {

@@ -26,10 +26,10 @@ class TformKeys : public TformIncl {
     void SetDefaults() override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 
-    // The page's read and write with the panel, run on the worker; the partitions and zones pages
-    // run them too.
+    // The page's read with the panel, run on the worker; the partitions and zones pages run it too.
     void ReadFromPanel(TDevOrvel& device);
-    void WriteToPanel(TDevOrvel& device);
+    // Ticks of disabled partitions count as cleared; the write's answer clears them on the page.
+    TPanelSettings SentValues() override;
 
     QList<QWidget*> ReadFields() const override;
     // The code, partition ticks and duress mark of row n (from 0).
@@ -41,9 +41,6 @@ class TformKeys : public TformIncl {
     std::array<QCheckBox*, kAccessCodeRows> cbForce{};
 
   private:
-    // The values a write takes (main thread); ticks of disabled partitions count as cleared and
-    // are listed in disabledTicked.
-    TPanelSettings ValuesToWrite(QList<QCheckBox*>& disabledTicked) const;
     // The codes as the slots the write packs them into.
     TPanelSettings WrittenValues() override;
     void meMCodeChange();

@@ -186,22 +186,19 @@ void TformLAN::FinishTypedEntries() {
         ApplyAddressRule(field, field->isModified());
 }
 
+QHash<QString, QWidget*> TformLAN::WriteLabels() const {
+    return {{QStringLiteral("etPswd"), lbPswd}, {QStringLiteral("meRIP"), lbRIP},
+            {QStringLiteral("mePort"), lbPort}, {QStringLiteral("meMac"), lbMac},
+            {QStringLiteral("meMIP"), lbMIP},   {QStringLiteral("meMASK"), lbMASK},
+            {QStringLiteral("meGAT"), lbGAT}};
+}
+
 void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    const QHash<QString, QWidget*> labels{
-        {QStringLiteral("etPswd"), lbPswd}, {QStringLiteral("meRIP"), lbRIP},
-        {QStringLiteral("mePort"), lbPort}, {QStringLiteral("meMac"), lbMac},
-        {QStringLiteral("meMIP"), lbMIP},   {QStringLiteral("meMASK"), lbMASK},
-        {QStringLiteral("meGAT"), lbGAT}};
-    routines.read.push_back(ReadStep(device, *this, [&device, this, labels] {
+    routines.read.push_back(ReadStep(device, *this, [&device, this, labels = WriteLabels()] {
         TPageEvents events(device.Queue(), *this, labels, ReadFields());
         TTransfer transfer(device, events);
         ReadNetworkSettings(transfer);
     }));
-    routines.write.push_back({[&device, this, labels] {
-        TPageEvents events(device.Queue(), *this, labels);
-        TTransfer transfer(device, events);
-        WriteNetworkSettings(transfer, PageValues(device, *this));
-    }});
 }
 
 bool TformLAN::eventFilter(QObject* watched, QEvent* event) {

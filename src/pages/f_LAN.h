@@ -32,6 +32,7 @@ class TformLAN : public TformIncl {
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QHash<QString, QWidget*> WriteLabels() const override;
     QList<QWidget*> ReadFields() const override;
 
     // Runs the address rule over the fields whose octet being typed is not finished yet, so a

@@ -181,11 +181,6 @@ void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
         TTransfer transfer(device, events);
         ReadCommonSettings(transfer);
     }));
-    routines.write.push_back({[&device, this] {
-        TPageEvents events(device.Queue(), *this, StatusLabels());
-        TTransfer transfer(device, events);
-        WriteCommonSettings(transfer, PageValues(device, *this));
-    }});
 }
 
 bool TformCommon::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@ class TformCommon : public TformIncl {
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
     void RestoreDefaults() override { ApplyHintDefaults(*this); }
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    QHash<QString, QWidget*> WriteLabels() const override { return StatusLabels(); }
     QList<QWidget*> ReadFields() const override;
     // The service buttons start operations of their own; see the definition for the reboot.
     QList<QWidget*> OperationLockedControls() const override;

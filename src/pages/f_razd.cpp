@@ -471,11 +471,6 @@ void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     if (keys)
         routines.read.push_back(ReadStep(
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
-    if (zones)
-        routines.write.push_back({[&device, zones] { zones->WriteToPanel(device); }, true});
-    routines.write.push_back({[&device, this] { WriteToPanel(device); }});
-    if (keys)
-        routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
@@ -493,15 +488,7 @@ void TformRazd::ReadFromPanel(TDevOrvel& device) {
     ReadPartitions(transfer);
 }
 
-void TformRazd::WriteToPanel(TDevOrvel& device) {
-    TPanelSettings values;
-    device.Synchronize([&] { values = ValuesToWrite(); });
-    TPageEvents events(device.Queue(), *this, StatusLabels());
-    TTransfer transfer(device, events);
-    WritePartitions(transfer, values);
-}
-
-TPanelSettings TformRazd::ValuesToWrite() const {
+TPanelSettings TformRazd::SentValues() {
     TPanelSettings values = StoredValues(*this);
     values.Set(PageName(), eca->objectName(), NumberTextOf(eca), TOrigin::Typed);
     for (const TMaskEdit* field : meIN)

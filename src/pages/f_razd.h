@@ -27,9 +27,11 @@ class TformRazd : public TformIncl {
     // Alone, this page transfers the zones and access codes too.
     QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
-    // The page's read and write with the panel, run on the worker; the zones page runs them too.
+    // The page's read with the panel, run on the worker; the zones page runs it too.
     void ReadFromPanel(TDevOrvel& device);
-    void WriteToPanel(TDevOrvel& device);
+    // The number fields as they show a number.
+    TPanelSettings SentValues() override;
+    QHash<QString, QWidget*> WriteLabels() const override { return StatusLabels(); }
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override;
@@ -88,8 +90,6 @@ class TformRazd : public TformIncl {
     bool FireBoxAllowed() const;
 
     QHash<QString, QWidget*> StatusLabels() const;
-    // The values a write takes (main thread): the number fields as they show a number.
-    TPanelSettings ValuesToWrite() const;
 
     TformShleif* m_zones = nullptr;
     TformKeys* m_keys = nullptr;

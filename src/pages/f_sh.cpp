@@ -448,6 +448,15 @@ void TformShleif::ApplyJointDefaults() {
         ApplyPartitionKind(n, m_partitions && m_partitions->IsFirePartition(n));
 }
 
+QList<TPageForm*> TformShleif::PagesTransferredAlone() {
+    QList<TPageForm*> pages{this};
+    if (m_partitions)
+        pages.append(m_partitions);
+    if (m_keys)
+        pages.append(m_keys);
+    return pages;
+}
+
 void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     // Alone, this page transfers partitions and access codes too; within a walk their pages do.
     TformRazd* partitions = m_partitions;
@@ -459,11 +468,6 @@ void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     if (keys)
         routines.read.push_back(ReadStep(
             device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
-    routines.write.push_back({[&device, this] { WriteToPanel(device); }});
-    if (partitions)
-        routines.write.push_back({[&device, partitions] { partitions->WriteToPanel(device); }, true});
-    if (keys)
-        routines.write.push_back({[&device, keys] { keys->WriteToPanel(device); }, true});
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------
@@ -507,15 +511,7 @@ void TformShleif::ReadFromPanel(TDevOrvel& device) {
     });
 }
 
-void TformShleif::WriteToPanel(TDevOrvel& device) {
-    TPanelSettings values;
-    device.Synchronize([&] { values = ValuesToWrite(); });
-    TEvents events(device.Queue(), *this);
-    TTransfer transfer(device, events);
-    WriteZones(transfer, values, Catalogue());
-}
-
-TPanelSettings TformShleif::ValuesToWrite() const {
+TPanelSettings TformShleif::SentValues() {
     TPanelSettings values = StoredValues(*this);
     for (size_t i = 0; i < size_t(kZoneCount); ++i) {
         const int item = cbRazdNum[i]->currentIndex();

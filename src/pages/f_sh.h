@@ -27,10 +27,15 @@ class TformShleif : public TformIncl {
 
     void LinkPages(const TPageLinks& links) override;
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
+    // Alone, this page transfers the partitions and access codes too.
+    QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
-    // The page's read and write with the panel, run on the worker; the partitions page runs them too.
+    // The page's read with the panel, run on the worker; the partitions page runs it too.
     void ReadFromPanel(TDevOrvel& device);
-    void WriteToPanel(TDevOrvel& device);
+    // Delays as the fields show a number, each zone's partition as its number less one (the
+    // panel's own digit for a zone whose list shows none).
+    TPanelSettings SentValues() override;
+    QHash<QString, QWidget*> WriteLabels() const override { return StatusLabels(); }
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override;
@@ -92,8 +97,5 @@ class TformShleif : public TformIncl {
     // the write routine, which never run at the same time.
     std::array<int, kZoneCount> m_unshownPartition{};
     QHash<QString, QWidget*> StatusLabels() const;
-    // The values a write takes (main thread): delays as the fields show a number, each zone's
-    // partition as its number less one.
-    TPanelSettings ValuesToWrite() const;
     class TEvents;
 };

@@ -702,6 +702,7 @@ void TForm1::tbtnWriteClick() {
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
     if (!WriteConfirmed(pages))
         return;
+    m_session->TakeValuesToWrite(pages);
     RequestRemembering(OpWritePage, pages);
 }
 
@@ -773,6 +774,7 @@ void TForm1::tbtnWriteAllClick() {
     const QList<TPageForm*> pages = PanelPages(AllPages());
     if (!WriteConfirmed(pages))
         return;
+    m_session->TakeValuesToWrite(pages);
     RequestRemembering(OpWriteAll, pages);
 }
 

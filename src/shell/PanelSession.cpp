@@ -3,6 +3,7 @@
 #include "history/HistoryStore.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
+#include "pages/framework/PageEvents.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
@@ -76,12 +77,18 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
 
 void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
     TDevOrvel& device = Device();
+    // Writes run on values taken from the pages; the pages show what the panel took.
+    QHash<int, QHash<QString, QWidget*>> writeLabels;
+    for (TPageId id : kCreationOrder)
+        writeLabels.insert(int(id), Page(id)->WriteLabels());
+    TWriteView view = [this, writeLabels](TPageId id) -> std::unique_ptr<TTransferEvents> {
+        return std::make_unique<TPageEvents>(Queue(), *Page(id), writeLabels.value(int(id)));
+    };
+    std::vector<TPageRoutines> shared =
+        SettingsRoutines(device, m_writeSettings, &catalogue, HistoryStorePath(m_appDir), std::move(view));
     for (int position = 0; position < kPageCount; ++position) {
-        const TPageRow& row = kPageTable[size_t(position)];
-        TPageRoutines routines;
-        routines.title = QString::fromUtf8(row.treeText);
-        routines.inReadAll = row.inReadAll;
-        routines.inWriteAll = row.inWriteAll;
+        TPageRoutines routines = std::move(shared[size_t(position)]);
+        routines.read.clear();
         m_pages[size_t(position)]->RegisterRoutines(device, routines);
         device.RegisterPage(std::move(routines));
     }
@@ -163,6 +170,16 @@ std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettin
             m_panelValues.Set(field.section, field.key, field.value, TOrigin::Panel);
     }
     return values;
+}
+
+void TPanelSession::TakeValuesToWrite(const QList<TPageForm*>& pages) {
+    TPanelSettings values = m_writeSettings.Values();
+    for (TPageForm* page : pages) {
+        const TPanelSettings sent = page->SentValues();
+        for (const TPanelSettings::TField& field : sent.AllFields())
+            values.Set(field.section, field.key, field.value, field.origin);
+    }
+    m_writeSettings.SetValues(values);
 }
 
 void TPanelSession::PrepareReadAll() {

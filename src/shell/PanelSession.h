@@ -8,6 +8,7 @@
 #include "protocol/Timings.h"
 #include "shell/PageTable.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -91,6 +92,9 @@ class TPanelSession {
     // The object number the panel gave in this connection; empty before it gave one.
     QString PanelObjectNumber() const;
 
+    // What a write of pages sends, taken from them now: typing while it runs changes nothing sent.
+    void TakeValuesToWrite(const QList<TPageForm*>& pages);
+
     // The pages made ready for a read of them all, and for a write of them all.
     void PrepareReadAll();
     void PrepareWriteAll();
@@ -100,6 +104,7 @@ class TPanelSession {
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
     TPanelSettings m_panelValues;                 // main thread only
     TSharedSettings m_backupSettings;             // what a backup read fills
+    TSharedSettings m_writeSettings;              // what the window's writes send
     const TMsgFile* m_catalogue = nullptr;
     QString m_appDir;
 };

@@ -4,9 +4,11 @@
 #include "pages/f_ACP.h"
 #include "pages/f_Keys.h"
 #include "pages/f_common.h"
+#include "pages/f_razd.h"
 #include "protocol/DevOrvel.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SplashDlg.h"
+#include "support/Typing.h"
 #include "support/WindowFixture.h"
 #include "text/Cp1251.h"
 #include "widgets/MaskEdit.h"
@@ -579,6 +581,22 @@ TEST_F(MainWindow, ReadHandedToAWorkerThatEndsFirstUnlocksAndKeepsThePage) {
     EXPECT_TRUE(form->tv1->isEnabled());
     EXPECT_TRUE(form->mnuFile->menuAction()->isEnabled());
     EXPECT_EQ(common->etO->text(), "0ABC");
+}
+
+// A write sends what the page held when it was handed over: what is typed while it waits or runs
+// stays on the page and reaches no panel.
+TEST_F(MainWindow, TypingWhileAWriteRunsChangesNothingItSends) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    auto* razd = form->PageAs<TformRazd>(TPageId::Razd);
+    form->ShowPage(razd);
+    TypeNumber(razd->etSyr, "045");
+    HoldWorker();
+    form->tbtnWrite->click();
+    TypeNumber(razd->etSyr, "099");
+    form->Worker()->Resume();
+    WaitForIdle();
+    ASSERT_TRUE(WaitUntil([&] { return !form->AwaitingOperationEnd(); }));
+    EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.sirenSeconds; }), 45);
 }
 
 TEST_F(MainWindow, WriteFailureInsideStopPanelUnlocksTheWindow) {

@@ -132,6 +132,11 @@ TPanelSettings TPageForm::WrittenValues() {
     StoreValues(values);
     return values;
 }
+TPanelSettings TPageForm::SentValues() {
+    TPanelSettings values;
+    AddStoredValues(*this, values);
+    return values;
+}
 void TPageForm::LoadSettings(TIniFile& ini) {
     LoadControls(*this, ini);
 }

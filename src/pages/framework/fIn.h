@@ -106,6 +106,12 @@ class TPageForm : public QWidget {
     // The values as a write of the page leaves them in the panel, for the comparison before it: the
     // stored values unless the write moves them (main thread).
     virtual TPanelSettings WrittenValues();
+    // The values a write of the page sends, taken just before it is handed over (main thread): the
+    // stored values unless the page sends some in another form. A field that cannot be sent as
+    // shown may be set back to its last good value here.
+    virtual TPanelSettings SentValues();
+    // The status label of each field a write of the page marks while it runs.
+    virtual QHash<QString, QWidget*> WriteLabels() const { return {}; }
     virtual void LoadSettings(TIniFile& ini);
     // Pages that work with others find them here, once all exist and before any settings load.
     virtual void LinkPages(const TPageLinks& links);
