@@ -396,7 +396,8 @@ void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) 
         if (!store.panel.isEmpty())
             store.store->Drop(store.panel);
     };
-    routines.read.push_back({[&device, this] { ShowFirstHistoryPage(device, View(device)); }});
+    // The first page of the log goes to the grid, not only to the cache.
+    routines.read = {{[&device, this] { ShowFirstHistoryPage(device, View(device)); }}};
     device.RegisterOperation(OpHistoryBack, [&device, this] { HistoryBack(device, *this); });
     device.RegisterOperation(OpHistoryForward, [&device, this] { HistoryForward(device, *this); });
     device.RegisterOperation(OpReadHistory, [&device, this] { DownloadHistoryToText(device, *this); });

@@ -75,6 +75,10 @@ class TValueEvents : public TTransferEvents {
         if (m_view)
             m_view->Marked(fields, state);
     }
+    void ThresholdCodes(int input, const std::array<int, 5>& codes) override {
+        if (m_view)
+            m_view->ThresholdCodes(input, codes);
+    }
     // Named as its page names it while a silent panel's attempts run.
     std::optional<QString> LabelCaption(const QString& field) const override {
         if (m_view)
@@ -95,35 +99,42 @@ QString SectionOf(TPageId id) {
     return QLatin1String(RowOf(id).section);
 }
 
-// One page's read and write on values.
+// One page's read and write on values; a read says whether it got through the page.
 struct TPageTransfer {
-    std::function<void(TTransfer&, const TPanelSettings& values)> read;
+    std::function<bool(TTransfer&, const TPanelSettings& values)> read;
     std::function<void(TTransfer&, const TPanelSettings& values)> write;
 };
+
+template <class F> std::function<bool(TTransfer&, const TPanelSettings&)> Through(F read) {
+    return [read](TTransfer& t, const TPanelSettings& v) {
+        read(t, v);
+        return true;
+    };
+}
 
 TPageTransfer TransferOf(TPageId id, const TMsgFile* catalogue) {
     switch (id) {
     case TPageId::Common:
-        return {[](TTransfer& t, const TPanelSettings&) { ReadCommonSettings(t); },
+        return {Through([](TTransfer& t, const TPanelSettings&) { ReadCommonSettings(t); }),
                 [](TTransfer& t, const TPanelSettings& v) { WriteCommonSettings(t, v); }};
     case TPageId::ATests:
         // The read keeps what the panel leaves unsaid as shown before it.
-        return {[](TTransfer& t, const TPanelSettings& v) { ReadSystemEvents(t, v); },
+        return {Through([](TTransfer& t, const TPanelSettings& v) { ReadSystemEvents(t, v); }),
                 [](TTransfer& t, const TPanelSettings& v) { WriteSystemEvents(t, v); }};
     case TPageId::LAN:
-        return {[](TTransfer& t, const TPanelSettings&) { ReadNetworkSettings(t); },
+        return {Through([](TTransfer& t, const TPanelSettings&) { ReadNetworkSettings(t); }),
                 [](TTransfer& t, const TPanelSettings& v) { WriteNetworkSettings(t, v); }};
     case TPageId::Shleif:
-        return {[catalogue](TTransfer& t, const TPanelSettings&) { ReadZones(t, catalogue); },
+        return {[catalogue](TTransfer& t, const TPanelSettings&) { return ReadZones(t, catalogue); },
                 [catalogue](TTransfer& t, const TPanelSettings& v) { WriteZones(t, v, catalogue); }};
     case TPageId::Razd:
-        return {[](TTransfer& t, const TPanelSettings&) { ReadPartitions(t); },
+        return {Through([](TTransfer& t, const TPanelSettings&) { ReadPartitions(t); }),
                 [](TTransfer& t, const TPanelSettings& v) { WritePartitions(t, v); }};
     case TPageId::ACP:
-        return {[](TTransfer& t, const TPanelSettings&) { ReadLoopThresholds(t); },
+        return {Through([](TTransfer& t, const TPanelSettings&) { ReadLoopThresholds(t); }),
                 [](TTransfer& t, const TPanelSettings& v) { WriteLoopThresholds(t, v); }};
     case TPageId::Keys:
-        return {[](TTransfer& t, const TPanelSettings&) { ReadAccessCodes(t); },
+        return {Through([](TTransfer& t, const TPanelSettings&) { ReadAccessCodes(t); }),
                 [](TTransfer& t, const TPanelSettings& v) { WriteAccessCodes(t, v); }};
     case TPageId::History:
         break;
@@ -132,20 +143,28 @@ TPageTransfer TransferOf(TPageId id, const TMsgFile* catalogue) {
 }
 
 TPageStep ReadStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, const TMsgFile* catalogue,
-                   bool outsideBulkOnly = false) {
-    return {[&device, &settings, id, catalogue] {
-                TValueEvents events(settings, SectionOf(id));
-                TTransfer transfer(device, events);
-                TransferOf(id, catalogue).read(transfer, settings.Values());
+                   TSettingsView* view, bool outsideBulkOnly = false) {
+    std::function<void()> skipped;
+    if (view)
+        skipped = [view, id] { view->ReadSkipped(id); };
+    return {[&device, &settings, id, catalogue, view] {
+                bool reached = false;
+                {
+                    TValueEvents events(settings, SectionOf(id), view ? view->Events(id, true) : nullptr);
+                    TTransfer transfer(device, events);
+                    reached = TransferOf(id, catalogue).read(transfer, settings.Values());
+                } // the view has put back what was not read before it hears the end
+                if (view)
+                    view->ReadEnded(id, reached);
             },
-            outsideBulkOnly};
+            outsideBulkOnly, std::move(skipped)};
 }
 
 TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, const TMsgFile* catalogue,
-                    const TWriteView& view, bool outsideBulkOnly = false) {
+                    TSettingsView* view, bool outsideBulkOnly = false) {
     return {[&device, &settings, id, catalogue, view] {
                 const TPanelSettings values = ValuesToWrite(settings.Values(), settings.Kept());
-                TValueEvents events(settings, SectionOf(id), view ? view(id) : nullptr);
+                TValueEvents events(settings, SectionOf(id), view ? view->Events(id, false) : nullptr);
                 TTransfer transfer(device, events);
                 TransferOf(id, catalogue).write(transfer, values);
             },
@@ -156,7 +175,7 @@ TPageStep WriteStep(TDevOrvel& device, TSharedSettings& settings, TPageId id, co
 
 std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
                                             const TMsgFile* catalogue, const QString& historyStore,
-                                            TWriteView writeView) {
+                                            TSettingsView* view) {
     std::vector<TPageRoutines> pages;
     for (const TPageRow& row : kPageTable) {
         TPageRoutines routines;
@@ -164,10 +183,10 @@ std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& 
         routines.inReadAll = row.inReadAll;
         routines.inWriteAll = row.inWriteAll;
         const auto read = [&](TPageId id, bool alone = false) {
-            routines.read.push_back(ReadStep(device, settings, id, catalogue, alone));
+            routines.read.push_back(ReadStep(device, settings, id, catalogue, view, alone));
         };
         const auto write = [&](TPageId id, bool alone = false) {
-            routines.write.push_back(WriteStep(device, settings, id, catalogue, writeView, alone));
+            routines.write.push_back(WriteStep(device, settings, id, catalogue, view, alone));
         };
         switch (row.id) {
         case TPageId::Shleif:

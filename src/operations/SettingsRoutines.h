@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,16 +51,26 @@ class TSharedSettings {
 class TTransferEvents;
 enum class TPageId;
 
-// Who shows a page's write while it runs (worker thread, one per write of the page); none: nobody.
-using TWriteView = std::function<std::unique_ptr<TTransferEvents>(TPageId page)>;
+// Who shows the pages while their reads and writes run (the window): told on the worker thread.
+class TSettingsView {
+  public:
+    virtual ~TSettingsView() = default;
+    // The view's events of one read or write of a page; what the panel says reaches the settings
+    // whatever the view does with it.
+    virtual std::unique_ptr<TTransferEvents> Events(TPageId page, bool read) = 0;
+    // A page's read ended; reached: it got through the whole page.
+    virtual void ReadEnded(TPageId page, bool reached) = 0;
+    // A read stopped before it reached this page.
+    virtual void ReadSkipped(TPageId page) = 0;
+};
 
-// Every page's read and write on settings, in the order of the page tree, as the window's pages
-// register theirs: a page read alone reads the pages it depends on too, a walk each page once.
-// catalogue: the zones' code lists; historyStore: the file of the stored logs; writeView: who is
-// told what the panel took.
+// Every page's read and write on settings, in the order of the page tree: a page read alone reads
+// the pages it depends on too, a walk each page once. catalogue: the zones' code lists;
+// historyStore: the file of the stored logs; view: who shows them, when anybody does (it outlives
+// the routines).
 std::vector<TPageRoutines> SettingsRoutines(TDevOrvel& device, TSharedSettings& settings,
                                             const TMsgFile* catalogue, const QString& historyStore,
-                                            TWriteView writeView = {});
+                                            TSettingsView* view = nullptr);
 // Registers them with device as its pages, with the writing of the event texts.
 void RegisterSettingsRoutines(TDevOrvel& device, TSharedSettings& settings, const TMsgFile* catalogue,
                               const QString& historyStore);

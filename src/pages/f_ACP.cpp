@@ -1,7 +1,6 @@
 #include "pages/f_ACP.h"
 
 #include "pages/framework/PageEvents.h"
-#include "transfer/Thresholds.h"
 
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
@@ -538,19 +537,37 @@ void TformACP::ApplySliderRecord(QWidget* slider, int value, const QString& text
         target->SetThumb(value, code - kCodeOffset);
 }
 
+namespace {
+
+// The page's view of its read: both sliders of an input show its thresholds as read; the
+// one-detector slider has no fourth.
+class TThresholdEvents : public TPageEvents {
+  public:
+    TThresholdEvents(TOutArray& queue, const TformACP& page, QHash<QString, QWidget*> labels,
+                     QList<QWidget*> readFields)
+        : TPageEvents(queue, page, std::move(labels), std::move(readFields)), m_queue(queue), m_page(page) {}
+    void ThresholdCodes(int n, const std::array<int, 5>& c) override {
+        for (int k = 0; k < 5; ++k)
+            m_queue.PostSlider(m_page.tsn[size_t(n)], k, QString::number(c[size_t(k)]));
+        const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
+        for (int k = 0; k < 4; ++k)
+            m_queue.PostSlider(m_page.ts2n[size_t(n)], k, QString::number(one[size_t(k)]));
+    }
+
+  private:
+    TOutArray& m_queue;
+    const TformACP& m_page;
+};
+
+} // namespace
+
+std::unique_ptr<TTransferEvents> TformACP::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+                                                        bool read) {
+    return std::make_unique<TThresholdEvents>(queue, *this, std::move(labels),
+                                              read ? ReadFields() : QList<QWidget*>());
+}
+
 void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] {
-        TPageEvents events(device.Queue(), *this, {}, ReadFields());
-        TTransfer transfer(device, events);
-        // Both sliders of an input show its thresholds as read; the one-detector slider has no fourth.
-        ReadLoopThresholds(transfer, [&device, this](int n, const std::array<int, 5>& c) {
-            for (int k = 0; k < 5; ++k)
-                device.Queue().PostSlider(tsn[size_t(n)], k, QString::number(c[size_t(k)]));
-            const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
-            for (int k = 0; k < 4; ++k)
-                device.Queue().PostSlider(ts2n[size_t(n)], k, QString::number(one[size_t(k)]));
-        });
-    }));
     // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
     std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
     for (int n = 0; n < kAdcInputs; ++n)

@@ -1,8 +1,6 @@
 #include "pages/f_ATests.h"
 
-#include "pages/framework/PageEvents.h"
 #include "settings/PanelSettings.h"
-#include "transfer/SystemEvents.h"
 
 #include "protocol/DevOrvel.h"
 #include "text/IniFile.h"
@@ -239,6 +237,12 @@ QHash<QString, QWidget*> TformATests::Labels() const {
             {QStringLiteral("ewi"), lwi}};
 }
 
+QHash<QString, QWidget*> TformATests::ReadLabels() const {
+    QHash<QString, QWidget*> labels = Labels();
+    labels.insert(cbH[0]->objectName(), Label3);
+    return labels;
+}
+
 QHash<QString, QWidget*> TformATests::WriteLabels() const {
     // The hours and the minutes read share one label, written each its own.
     QHash<QString, QWidget*> labels = Labels();
@@ -247,17 +251,6 @@ QHash<QString, QWidget*> TformATests::WriteLabels() const {
         labels.insert(cbM[k]->objectName(), lbM[k]);
     }
     return labels;
-}
-
-void TformATests::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    QHash<QString, QWidget*> readLabels = Labels();
-    readLabels.insert(cbH[0]->objectName(), Label3);
-    routines.read.push_back(ReadStep(device, *this, [&device, this, readLabels] {
-        const TPanelSettings shown = PageValues(device, *this);
-        TPageEvents events(device.Queue(), *this, readLabels, ReadFields());
-        TTransfer transfer(device, events);
-        ReadSystemEvents(transfer, shown);
-    }));
 }
 
 // ---- Panel routines ---------------------------------------------------------------------------

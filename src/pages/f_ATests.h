@@ -26,8 +26,8 @@ class TformATests : public TPageForm {
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }
     void LoadSettings(TIniFile& ini) override;
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     QHash<QString, QWidget*> WriteLabels() const override;
+    QHash<QString, QWidget*> ReadLabels() const override;
     QList<QWidget*> ReadFields() const override;
 
     // A delay typed but not yet confirmed gets its rule before the page is written.

@@ -1,8 +1,6 @@
 #include "pages/f_Keys.h"
 
-#include "pages/framework/PageEvents.h"
 #include "settings/PanelSettings.h"
-#include "transfer/AccessCodes.h"
 
 #include "protocol/DevOrvel.h"
 #include "ui_queue/OutArray.h"
@@ -134,16 +132,6 @@ void TformKeys::SetDefaults() {
     cbRazd[1][0]->setChecked(true);
     cbRazd[1][1]->setChecked(true);
     cbForce[1]->setChecked(true);
-}
-
-void TformKeys::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
-}
-
-void TformKeys::ReadFromPanel(TDevOrvel& device) {
-    TPageEvents events(device.Queue(), *this, {}, ReadFields());
-    TTransfer transfer(device, events);
-    ReadAccessCodes(transfer);
 }
 
 TPanelSettings TformKeys::SentValues() {

@@ -24,10 +24,7 @@ class TformKeys : public TformIncl {
     void PrepareForReadAll() override;
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
     void SetDefaults() override;
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
 
-    // The page's read with the panel, run on the worker; the partitions and zones pages run it too.
-    void ReadFromPanel(TDevOrvel& device);
     // Ticks of disabled partitions count as cleared; the write's answer clears them on the page.
     TPanelSettings SentValues() override;
 

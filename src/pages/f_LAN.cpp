@@ -1,8 +1,6 @@
 #include "pages/f_LAN.h"
 
-#include "pages/framework/PageEvents.h"
 #include "settings/PanelSettings.h"
-#include "transfer/NetworkSettings.h"
 
 #include "protocol/DevOrvel.h"
 #include "text/HexDigit.h"
@@ -191,14 +189,6 @@ QHash<QString, QWidget*> TformLAN::WriteLabels() const {
             {QStringLiteral("mePort"), lbPort}, {QStringLiteral("meMac"), lbMac},
             {QStringLiteral("meMIP"), lbMIP},   {QStringLiteral("meMASK"), lbMASK},
             {QStringLiteral("meGAT"), lbGAT}};
-}
-
-void TformLAN::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this, labels = WriteLabels()] {
-        TPageEvents events(device.Queue(), *this, labels, ReadFields());
-        TTransfer transfer(device, events);
-        ReadNetworkSettings(transfer);
-    }));
 }
 
 bool TformLAN::eventFilter(QObject* watched, QEvent* event) {

@@ -31,7 +31,6 @@ class TformLAN : public TformIncl {
     void RestoreDefaults() override { ApplyHintDefaults(*this); }
     void PrepareForWrite() override;
     void PrepareForWriteAll() override { FinishTypedEntries(); }
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     QHash<QString, QWidget*> WriteLabels() const override;
     QList<QWidget*> ReadFields() const override;
 

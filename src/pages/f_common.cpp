@@ -1,8 +1,6 @@
 #include "pages/f_common.h"
 
-#include "pages/framework/PageEvents.h"
 #include "settings/PanelSettings.h"
-#include "transfer/CommonSettings.h"
 
 #include "protocol/DevOrvel.h"
 #include "protocol/MasterKey.h"
@@ -173,14 +171,6 @@ QHash<QString, QWidget*> TformCommon::StatusLabels() const {
             {QStringLiteral("rbAlarmBtnOn4"), lbAlarmBtnOn4},
             {QStringLiteral("rbAlarmBtnOff"), lbAlarmBtnOff},
             {QStringLiteral("cbSyr"), lbSyr}};
-}
-
-void TformCommon::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    routines.read.push_back(ReadStep(device, *this, [&device, this] {
-        TPageEvents events(device.Queue(), *this, StatusLabels(), ReadFields());
-        TTransfer transfer(device, events);
-        ReadCommonSettings(transfer);
-    }));
 }
 
 bool TformCommon::eventFilter(QObject* watched, QEvent* event) {

@@ -21,7 +21,6 @@ class TformCommon : public TformIncl {
     void PrepareForReadAll() override { ApplyClearRule(*this); }
     void PrepareForWriteAll() override { ApplyMarkReset(*this); }
     void RestoreDefaults() override { ApplyHintDefaults(*this); }
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     QHash<QString, QWidget*> WriteLabels() const override { return StatusLabels(); }
     QList<QWidget*> ReadFields() const override;
     // The service buttons start operations of their own; see the definition for the reboot.

@@ -1,8 +1,5 @@
 #include "pages/f_razd.h"
 
-#include "pages/framework/PageEvents.h"
-#include "transfer/Partitions.h"
-
 #include "pages/f_Keys.h"
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
@@ -460,19 +457,6 @@ QList<TPageForm*> TformRazd::PagesTransferredAlone() {
     return pages;
 }
 
-void TformRazd::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    // Alone, this page transfers zones and access codes too; within a walk their pages do.
-    TformShleif* zones = m_zones;
-    TformKeys* keys = m_keys;
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
-    if (zones)
-        routines.read.push_back(ReadStep(
-            device, *zones, [&device, zones] { zones->ReadFromPanel(device); }, true));
-    if (keys)
-        routines.read.push_back(ReadStep(
-            device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
-}
-
 // ---- Panel routines ---------------------------------------------------------------------------
 
 QHash<QString, QWidget*> TformRazd::StatusLabels() const {
@@ -480,12 +464,6 @@ QHash<QString, QWidget*> TformRazd::StatusLabels() const {
             {QStringLiteral("cbSyr1"), lbSyr1},
             {QStringLiteral("cbWithoutLimit"), lbWithoutLimit},
             {QStringLiteral("eca"), lca}};
-}
-
-void TformRazd::ReadFromPanel(TDevOrvel& device) {
-    TPageEvents events(device.Queue(), *this, StatusLabels(), ReadFields());
-    TTransfer transfer(device, events);
-    ReadPartitions(transfer);
 }
 
 TPanelSettings TformRazd::SentValues() {

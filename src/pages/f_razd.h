@@ -23,12 +23,9 @@ class TformRazd : public TformIncl {
     explicit TformRazd(QWidget* parent = nullptr);
 
     void LinkPages(const TPageLinks& links) override;
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     // Alone, this page transfers the zones and access codes too.
     QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
-    // The page's read with the panel, run on the worker; the zones page runs it too.
-    void ReadFromPanel(TDevOrvel& device);
     // The number fields as they show a number.
     TPanelSettings SentValues() override;
     QHash<QString, QWidget*> WriteLabels() const override { return StatusLabels(); }

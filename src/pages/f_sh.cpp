@@ -2,7 +2,6 @@
 
 #include "pages/f_razd.h"
 #include "pages/framework/PageEvents.h"
-#include "transfer/Zones.h"
 
 #include "pages/MsgFileU.h"
 #include "pages/f_Keys.h"
@@ -457,26 +456,13 @@ QList<TPageForm*> TformShleif::PagesTransferredAlone() {
     return pages;
 }
 
-void TformShleif::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
-    // Alone, this page transfers partitions and access codes too; within a walk their pages do.
-    TformRazd* partitions = m_partitions;
-    auto* keys = qobject_cast<TformKeys*>(m_keys);
-    if (partitions)
-        routines.read.push_back(ReadStep(
-            device, *partitions, [&device, partitions] { partitions->ReadFromPanel(device); }, true));
-    routines.read.push_back(ReadStep(device, *this, [&device, this] { ReadFromPanel(device); }));
-    if (keys)
-        routines.read.push_back(ReadStep(
-            device, *keys, [&device, keys] { keys->ReadFromPanel(device); }, true));
-}
-
 // ---- Panel routines ---------------------------------------------------------------------------
 
 // The page's view of its read: also keeps the partition digits its lists cannot show.
 class TformShleif::TEvents : public TPageEvents {
   public:
-    TEvents(TOutArray& queue, TformShleif& page, QList<QWidget*> readFields = {})
-        : TPageEvents(queue, page, page.StatusLabels(), std::move(readFields)), m_zones(page) {}
+    TEvents(TOutArray& queue, TformShleif& page, QHash<QString, QWidget*> labels, QList<QWidget*> readFields)
+        : TPageEvents(queue, page, std::move(labels), std::move(readFields)), m_zones(page) {}
     void Kept(const QString& field, const QString& value) override {
         for (int i = 0; i < kZoneCount; ++i) {
             if (field == ZoneField(TZoneField::Partition, i))
@@ -492,13 +478,13 @@ QHash<QString, QWidget*> TformShleif::StatusLabels() const {
     return {{kFaultCodeField, lbCode}, {kResistiveLoopsField, lzt0}, {kDryLoopsField, lzt1}};
 }
 
-void TformShleif::ReadFromPanel(TDevOrvel& device) {
-    bool reached = false;
-    {
-        TEvents events(device.Queue(), *this, ReadFields());
-        TTransfer transfer(device, events);
-        reached = ReadZones(transfer, Catalogue());
-    } // what was not read is put back before the zones are paired
+std::unique_ptr<TTransferEvents> TformShleif::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+                                                           bool read) {
+    return std::make_unique<TEvents>(queue, *this, std::move(labels),
+                                     read ? ReadFields() : QList<QWidget*>());
+}
+
+void TformShleif::ReadEnded(TDevOrvel& device, bool reached) {
     if (!reached)
         return;
     // Pairs the zones with their partitions as the page now shows them.

@@ -26,12 +26,14 @@ class TformShleif : public TformIncl {
     explicit TformShleif(QWidget* parent = nullptr);
 
     void LinkPages(const TPageLinks& links) override;
-    void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
     // Alone, this page transfers the partitions and access codes too.
     QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
-    // The page's read with the panel, run on the worker; the partitions page runs it too.
-    void ReadFromPanel(TDevOrvel& device);
+    // Its view also keeps the partition digits its lists cannot show.
+    std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+                                                  bool read) override;
+    // A read that got through pairs the zones with their partitions' kinds.
+    void ReadEnded(TDevOrvel& device, bool reached) override;
     // Delays as the fields show a number, each zone's partition as its number less one (the
     // panel's own digit for a zone whose list shows none).
     TPanelSettings SentValues() override;

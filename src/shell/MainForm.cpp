@@ -692,6 +692,7 @@ void TForm1::tbtnReadClick() {
         page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
+    m_session->TakeValuesShown(pages);
     RequestRemembering(OpReadPage, pages);
 }
 

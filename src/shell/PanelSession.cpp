@@ -3,10 +3,10 @@
 #include "history/HistoryStore.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
-#include "pages/framework/PageEvents.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
+#include "transfer/Transfer.h"
 #include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
@@ -75,20 +75,42 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
         page->LinkPages(links);
 }
 
+// The pages as the view of their settings' reads and writes.
+class TPanelSession::TPagesView : public TSettingsView {
+  public:
+    explicit TPagesView(TPanelSession& session) : m_session(session) {
+        // Taken on the main thread, so that the worker names no widget's key itself.
+        for (TPageId id : kCreationOrder) {
+            m_readLabels.insert(int(id), session.Page(id)->ReadLabels());
+            m_writeLabels.insert(int(id), session.Page(id)->WriteLabels());
+        }
+    }
+    std::unique_ptr<TTransferEvents> Events(TPageId id, bool read) override {
+        return m_session.Page(id)->TransferView(m_session.Queue(),
+                                                (read ? m_readLabels : m_writeLabels).value(int(id)), read);
+    }
+    void ReadEnded(TPageId id, bool reached) override {
+        m_session.Page(id)->ReadEnded(m_session.Device(), reached);
+    }
+    void ReadSkipped(TPageId id) override {
+        const TPageForm& page = *m_session.Page(id);
+        TUnreadFields all(m_session.Queue(), page, page.ReadFields());
+    }
+
+  private:
+    TPanelSession& m_session;
+    QHash<int, QHash<QString, QWidget*>> m_readLabels;
+    QHash<int, QHash<QString, QWidget*>> m_writeLabels;
+};
+
 void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
     TDevOrvel& device = Device();
-    // Writes run on values taken from the pages; the pages show what the panel took.
-    QHash<int, QHash<QString, QWidget*>> writeLabels;
-    for (TPageId id : kCreationOrder)
-        writeLabels.insert(int(id), Page(id)->WriteLabels());
-    TWriteView view = [this, writeLabels](TPageId id) -> std::unique_ptr<TTransferEvents> {
-        return std::make_unique<TPageEvents>(Queue(), *Page(id), writeLabels.value(int(id)));
-    };
+    // The settings' reads and writes run on values the pages hand over; the pages show the panel's.
+    m_view = std::make_unique<TPagesView>(*this);
     std::vector<TPageRoutines> shared =
-        SettingsRoutines(device, m_writeSettings, &catalogue, HistoryStorePath(m_appDir), std::move(view));
+        SettingsRoutines(device, m_settings, &catalogue, HistoryStorePath(m_appDir), m_view.get());
     for (int position = 0; position < kPageCount; ++position) {
         TPageRoutines routines = std::move(shared[size_t(position)]);
-        routines.read.clear();
         m_pages[size_t(position)]->RegisterRoutines(device, routines);
         device.RegisterPage(std::move(routines));
     }
@@ -173,13 +195,22 @@ std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettin
 }
 
 void TPanelSession::TakeValuesToWrite(const QList<TPageForm*>& pages) {
-    TPanelSettings values = m_writeSettings.Values();
+    TakeValues(pages, [](TPageForm& page) { return page.SentValues(); });
+}
+
+void TPanelSession::TakeValuesShown(const QList<TPageForm*>& pages) {
+    TakeValues(pages, [](TPageForm& page) { return StoredValues(page); });
+}
+
+void TPanelSession::TakeValues(const QList<TPageForm*>& pages,
+                               const std::function<TPanelSettings(TPageForm&)>& valuesOf) {
+    TPanelSettings values = m_settings.Values();
     for (TPageForm* page : pages) {
-        const TPanelSettings sent = page->SentValues();
-        for (const TPanelSettings::TField& field : sent.AllFields())
+        const TPanelSettings taken = valuesOf(*page);
+        for (const TPanelSettings::TField& field : taken.AllFields())
             values.Set(field.section, field.key, field.value, field.origin);
     }
-    m_writeSettings.SetValues(values);
+    m_settings.SetValues(values);
 }
 
 void TPanelSession::PrepareReadAll() {
@@ -187,6 +218,7 @@ void TPanelSession::PrepareReadAll() {
         page->RememberValuesBeforeRead();
         page->PrepareForReadAll();
     }
+    TakeValuesShown(QList<TPageForm*>(m_pages.begin(), m_pages.end()));
 }
 
 void TPanelSession::PrepareWriteAll() {

@@ -94,17 +94,24 @@ class TPanelSession {
 
     // What a write of pages sends, taken from them now: typing while it runs changes nothing sent.
     void TakeValuesToWrite(const QList<TPageForm*>& pages);
+    // What pages show just before a read of them, for a read that keeps what the panel leaves unsaid.
+    void TakeValuesShown(const QList<TPageForm*>& pages);
 
     // The pages made ready for a read of them all, and for a write of them all.
     void PrepareReadAll();
     void PrepareWriteAll();
 
   private:
+    void TakeValues(const QList<TPageForm*>& pages,
+                    const std::function<TPanelSettings(TPageForm&)>& valuesOf);
+
     TConnection m_connection;
     std::array<TPageForm*, kPageCount> m_pages{}; // in tree order; owned by their parent widget
     TPanelSettings m_panelValues;                 // main thread only
     TSharedSettings m_backupSettings;             // what a backup read fills
-    TSharedSettings m_writeSettings;              // what the window's writes send
+    TSharedSettings m_settings;                   // what the window's reads and writes run on
+    class TPagesView;
+    std::unique_ptr<TPagesView> m_view; // the pages, shown what the panel says
     const TMsgFile* m_catalogue = nullptr;
     QString m_appDir;
 };

@@ -14,8 +14,7 @@ struct TBadThresholds : std::runtime_error {
 
 } // namespace
 
-void ReadLoopThresholds(TTransfer& transfer,
-                        const std::function<void(int input, const std::array<int, 5>& codes)>& codesRead) {
+void ReadLoopThresholds(TTransfer& transfer) {
     try {
         for (int n = 0; n < kAdcInputs && !transfer.Stopped(); ++n) {
             const TAnswer answer = transfer.Request(QStringLiteral("+t%1").arg(n));
@@ -24,8 +23,7 @@ void ReadLoopThresholds(TTransfer& transfer,
             const auto codes = DecodeThresholds(answer.value);
             if (!codes)
                 throw TBadThresholds();
-            if (codesRead)
-                codesRead(n, *codes);
+            transfer.ThresholdCodes(n, *codes);
             const auto& c = *codes;
             for (int k = 0; k < 5; ++k)
                 transfer.Took(TwoDetectorField(n, k), CodeToKOhmText(c[size_t(k)], false));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 class TDevOrvel;
@@ -27,6 +28,11 @@ class TTransferEvents {
     virtual void Kept(const QString& field, const QString& value) {
         Q_UNUSED(field)
         Q_UNUSED(value)
+    }
+    // The thresholds of one loop input in the panel's own codes, as read (the sliders show them).
+    virtual void ThresholdCodes(int input, const std::array<int, 5>& codes) {
+        Q_UNUSED(input)
+        Q_UNUSED(codes)
     }
     // The state of an exchange for fields that has no status label of its own.
     virtual void Marked(const QStringList& fields, TFieldState state) = 0;
@@ -68,6 +74,7 @@ class TTransfer {
     void Took(const QString& field, const QString& value) { m_events.Took(field, value); }
     void Shown(const QString& field, const QString& value) { m_events.Shown(field, value); }
     void Kept(const QString& field, const QString& value) { m_events.Kept(field, value); }
+    void ThresholdCodes(int input, const std::array<int, 5>& codes) { m_events.ThresholdCodes(input, codes); }
     // A number field: the panel's hexadecimal value taken in decimal; false when it gave none.
     bool ReadNumberField(const QString& field, const QString& command);
     // Sends a number field's decimal text as `digits` upper-case hexadecimal digits after prefix;

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 // What a transfer told its page, in order, as "field=value" lines.
 class TRecordedEvents : public TTransferEvents {
   public:
@@ -31,9 +35,13 @@ class TRecordedEvents : public TTransferEvents {
         for (const QString& field : fields)
             m_marks << field + mark;
     }
+    void ThresholdCodes(int input, const std::array<int, 5>& codes) override {
+        m_thresholdCodes.push_back({input, codes});
+    }
     std::optional<QString> LabelCaption(const QString&) const override { return std::nullopt; }
 
     QStringList Took() const { return m_took; }
+    const std::vector<std::pair<int, std::array<int, 5>>>& ThresholdCodes() const { return m_thresholdCodes; }
     QStringList Marks() const { return m_marks; }
     // What was taken, as the page's values.
     const TPanelSettings& Values() const { return m_values; }
@@ -41,6 +49,7 @@ class TRecordedEvents : public TTransferEvents {
         m_took.clear();
         m_marks.clear();
         m_values.Clear();
+        m_thresholdCodes.clear();
     }
 
   private:
@@ -48,6 +57,7 @@ class TRecordedEvents : public TTransferEvents {
     TPanelSettings m_values;
     QStringList m_took;
     QStringList m_marks;
+    std::vector<std::pair<int, std::array<int, 5>>> m_thresholdCodes;
 };
 
 // A page transfer on the protocol object, its port the simulated panel; the routines run on the

@@ -22,10 +22,8 @@ class ThresholdsTransfer : public TransferFixture {
 
 TEST_F(ThresholdsTransfer, WhatIsReadWritesBackUnchanged) {
     const auto before = panel.WithState([](const sim::PanelState& s) { return s; });
-    std::vector<std::pair<int, std::array<int, 5>>> heard;
-    ReadLoopThresholds(transfer, [&heard](int n, const std::array<int, 5>& codes) {
-        heard.push_back({n, codes});
-    });
+    ReadLoopThresholds(transfer);
+    const auto& heard = events.ThresholdCodes();
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[1].second, (std::array<int, 5>{20, 200, 300, 500, 800}));
     const TPanelSettings values = events.Values();

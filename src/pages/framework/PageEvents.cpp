@@ -58,15 +58,3 @@ void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
             m_queue.PostColor(label, colour);
     }
 }
-
-TPanelSettings StoredValues(const TPageForm& page) {
-    TPanelSettings values;
-    AddStoredValues(page, values);
-    return values;
-}
-
-TPanelSettings PageValues(TDevOrvel& device, const TPageForm& page) {
-    TPanelSettings values;
-    device.Synchronize([&] { values = StoredValues(page); });
-    return values;
-}

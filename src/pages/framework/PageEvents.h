@@ -30,8 +30,3 @@ class TPageEvents : public TTransferEvents {
     const QHash<QString, QWidget*> m_labels;
     TUnreadFields m_unread;
 };
-
-// The page's values as a settings file stores them (main thread).
-TPanelSettings StoredValues(const TPageForm& page);
-// The same, read from the worker on the main thread.
-TPanelSettings PageValues(TDevOrvel& device, const TPageForm& page);

@@ -1,5 +1,6 @@
 #include "pages/framework/fIn.h"
 
+#include "pages/framework/PageEvents.h"
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
 #include "text/IniFile.h"
@@ -133,8 +134,12 @@ TPanelSettings TPageForm::WrittenValues() {
     return values;
 }
 TPanelSettings TPageForm::SentValues() {
+    return StoredValues(*this);
+}
+
+TPanelSettings StoredValues(const TPageForm& page) {
     TPanelSettings values;
-    AddStoredValues(*this, values);
+    AddStoredValues(page, values);
     return values;
 }
 void TPageForm::LoadSettings(TIniFile& ini) {
@@ -182,10 +187,10 @@ void TPageForm::PutBackReadFields() {
     }
 }
 
-TPageStep ReadStep(TDevOrvel& device, const TPageForm& page, std::function<void()> run,
-                   bool outsideBulkOnly) {
-    return {std::move(run), outsideBulkOnly,
-            [&device, &page] { TUnreadFields all(device.Queue(), page, page.ReadFields()); }};
+std::unique_ptr<TTransferEvents> TPageForm::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+                                                         bool read) {
+    return std::make_unique<TPageEvents>(queue, *this, std::move(labels),
+                                         read ? ReadFields() : QList<QWidget*>());
 }
 
 void TPageForm::RequestOperation(std::uint8_t code) const {

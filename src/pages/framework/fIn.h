@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class TMaskEdit;
 class TMsgFile;
 class TOutArray;
 class TPanelSettings;
+class TTransferEvents;
 
 // Where a page builder puts a new control: a parent widget, a layout (the control becomes a child of
 // the layout's widget), or a cell of a grid layout. A layout must already belong to a widget.
@@ -110,13 +112,25 @@ class TPageForm : public QWidget {
     // stored values unless the page sends some in another form. A field that cannot be sent as
     // shown may be set back to its last good value here.
     virtual TPanelSettings SentValues();
-    // The status label of each field a write of the page marks while it runs.
+    // The status label of each field a write of the page marks while it runs, and a read.
     virtual QHash<QString, QWidget*> WriteLabels() const { return {}; }
+    virtual QHash<QString, QWidget*> ReadLabels() const { return WriteLabels(); }
     virtual void LoadSettings(TIniFile& ini);
     // Pages that work with others find them here, once all exist and before any settings load.
     virtual void LinkPages(const TPageLinks& links);
-    // Registers the page's panel routines with the protocol object (main thread, at start-up).
+    // Registers the page's panel routines with the protocol object (main thread, at start-up), beside
+    // its settings' read and write, which the window runs for it.
     virtual void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines);
+    // The page's view of one read or write of its settings (worker thread): values to its fields,
+    // states to the labels given; a read gives the fields it does not fill their values from before
+    // it back.
+    virtual std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+                                                          bool read);
+    // A read of the page ended (worker thread); reached: it got through the whole page.
+    virtual void ReadEnded(TDevOrvel& device, bool reached) {
+        Q_UNUSED(device)
+        Q_UNUSED(reached)
+    }
     // A slider record of the update queue for one of the page's sliders (main thread).
     virtual void ApplySliderRecord(QWidget* slider, int value, const QString& text);
     // Controls of the page that an operation locks while it runs, besides the window's own.
@@ -223,11 +237,6 @@ class TUnreadFields {
     QList<QWidget*> m_unread;
 };
 
-// A read step of a page's routines whose put-back, when the read stops before the step runs, gives
-// the page's read fields (ReadFields) their values from before the read back.
-TPageStep ReadStep(TDevOrvel& device, const TPageForm& page, std::function<void()> run,
-                   bool outsideBulkOnly = false);
-
 // Base of the settings pages with the five operations in slot order; the default bodies are the
 // clear rule, the mark reset rule, the generic load, the generic save and the item-text rule.
 class TformIncl : public TPageForm {
@@ -263,5 +272,7 @@ std::optional<QString> StoredValue(const QWidget* control);
 // The generic store rule: section = page name, key = control name, value by control kind; the
 // values count as typed.
 void AddStoredValues(const TPageForm& page, TPanelSettings& values);
+// The same as values of their own (main thread).
+TPanelSettings StoredValues(const TPageForm& page);
 // Applies the file to the page as program changes, with each kind's rule for an absent key.
 void LoadControls(TPageForm& page, TIniFile& ini);
