@@ -282,7 +282,7 @@ int TBatchRun::KeepBackup() {
         Report(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
         return ExitFileError;
     }
-    Report(QStringLiteral("Настройки панели сохранены в файл ") + QDir::toNativeSeparators(backup.path));
+    Report(BackupSavedText(backup));
     return ExitSuccess;
 }
 

@@ -1003,8 +1003,7 @@ QString TForm1::SaveBackup(const TPanelSettings* read) {
         return backup.error;
     m_panelMemory->SetBackedUp();
     // The status bar says it too: the walk of the read left its last page there.
-    ReportResult(QStringLiteral("Настройки панели сохранены в файл ") +
-                 QDir::toNativeSeparators(backup.path));
+    ReportResult(BackupSavedText(backup));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "settings/PanelSettings.h"
 #include "settings/SettingsCodec.h"
 
+#include "operations/Backups.h"
 #include "pages/framework/fIn.h"
 #include "protocol/MasterKey.h"
 #include "text/IniFile.h"
@@ -106,8 +107,15 @@ QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets) {
     TIniFile ini;
     if (QString error = ini.Open(path, TIniOpen::MustExist); !error.isEmpty())
         return error;
+    // A backup holds the port and key of the connection that saved it; loading one gives the panel's
+    // settings back and leaves this connection's port and key alone.
+    TSettingsTargets loaded = targets;
+    if (IsBackupFile(path)) {
+        loaded.comPort = nullptr;
+        loaded.masterKey = nullptr;
+    }
     try {
-        LoadAllSettings(ini, targets);
+        LoadAllSettings(ini, loaded);
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what()); // the pages keep the values set so far
     }

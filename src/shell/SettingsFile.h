@@ -40,6 +40,7 @@ bool ServiceModeEnabled(const TIniFile& current);
 // fields the panel gave are saved as it gave them, whatever the pages show now (a backup).
 QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets,
                          const TPanelSettings* panelValues = nullptr);
+// A backup (named as one) loads without its port and master key.
 QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets);
 
 // A file dialog filter written as "description|patterns|description|patterns" as Qt name filters.

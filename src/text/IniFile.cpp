@@ -149,13 +149,18 @@ QStringList TIniFile::Keys(const QString& section) const {
     return result;
 }
 
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     // Unbuffered: Qt 6.4's commit() ignores a failure of the final buffer flush and renames a
     // truncated file into place. Written directly, a short write shows here and the next call
     // reports the system's reason (file too large, disk full).
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return WriteError(path, file.errorString());
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return WriteError(path, reason);
+    }
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
@@ -183,5 +188,5 @@ QString TIniFile::Save() const {
     while (bytes.contains("\n\n\n"))
         bytes.replace("\n\n\n", "\n\n");
     bytes.replace("\n", "\r\n");
-    return WriteFileAtomically(m_path, bytes);
+    return WriteFileAtomically(m_path, bytes, true);
 }

@@ -8,15 +8,16 @@
 
 // Writes a whole file through a temporary file and a rename, so a failed or interrupted write
 // leaves the old file as it was. Returns an error text naming the file and the reason, empty on
-// success.
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// success. ownerOnly: the file is readable and writable by its owner alone from its first byte.
+QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 
 enum class TIniOpen {
     MissingIsEmpty, // a file that does not exist yet reads as empty (current.ini, windows.ini, save)
     MustExist,      // a file that does not exist is a reading error (load command)
 };
 
-// An INI file held in memory: read once when opened, written back in one piece by Save. Names and
+// An INI file held in memory: read once when opened, written back in one piece by Save, readable by
+// its owner alone (settings files hold the master key and the user codes). Names and
 // values are cp1251 on disk; section and key names match without regard to letter case; sections
 // and keys keep their order, new ones are appended in the order first written, and everything the
 // program does not write survives.

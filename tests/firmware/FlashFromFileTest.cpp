@@ -371,7 +371,7 @@ TEST_F(FlashFromFile, PanelSettingsAreKeptBeforeTheFlash) {
     const QStringList files = QDir(dir.filePath("backups")).entryList({"*.ini"}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     static const QRegularExpression name(
-        QStringLiteral(R"(^Объект 0A1B \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.ini$)"));
+        QStringLiteral(R"(^Объект 0A1B \d{4}-\d\d-\d\d \d\d-\d\d-\d\d №1\.ini$)"));
     EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
     const QString path = dir.filePath("backups/" + files[0]);
     EXPECT_TRUE(form->Memo1->toPlainText().contains(QStringLiteral("Настройки панели сохранены в файл ") +

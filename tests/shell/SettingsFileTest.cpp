@@ -261,6 +261,32 @@ TEST_F(SettingsFixture, ConnectKeys) {
     }
 }
 
+// A backup gives the panel's settings back; the port and key it was saved with are another
+// connection's business.
+TEST_F(SettingsFixture, ABackupLoadsWithoutItsPortAndKey) {
+    const QByteArray file = "[Connect]\r\nComPort=COM4\r\nMasterKey=0042\r\n[formCommon]\r\netCode1=4321\r\n";
+    const struct {
+        const char* name;
+        const char* port;
+        const char* key;
+    } cases[] = {
+        {"Объект 0050 2024-05-01 09-03-07 №3.ini", "COM9", "1111"},
+        {"Объект 0050 2024-05-01 09-03-07.ini", "COM9", "1111"},
+        {"Объект 0050 заметки.ini", "COM4", "0042"}, // no backup's name
+    };
+    for (const auto& c : cases) {
+        comPort.setCurrentText("COM9");
+        masterKey.setText("1111");
+        common.etCode1->clear();
+        const QString path = Path(QString::fromUtf8(c.name));
+        WriteBytes(path, file);
+        ASSERT_EQ(LoadSettingsFile(path, targets), "");
+        EXPECT_EQ(comPort.currentText(), c.port) << c.name;
+        EXPECT_EQ(masterKey.EditText(), c.key) << c.name;
+        EXPECT_EQ(common.etCode1->text(), "4321") << c.name;
+    }
+}
+
 TEST_F(SettingsFixture, DebugEntriesAreTriggeredOnlyToTick) {
     const struct {
         const char* stored;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct IniFixture : ::testing::Test {
@@ -14,7 +16,30 @@ struct IniFixture : ::testing::Test {
     QString Path(const QString& name) const { return dir.filePath(name); }
 };
 
+unsigned ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
 } // namespace
+
+// Settings files hold the master key and the user codes: a saved file is its owner's alone, a new
+// one and one that others could read before.
+TEST_F(IniFixture, ASavedFileIsReadableByItsOwnerAlone) {
+    for (const bool existed : {false, true}) {
+        const QString path = Path(existed ? "existing.ini" : "new.ini");
+        if (existed) {
+            WriteBytes(path, "[A]\r\nk=1\r\n");
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        TIniFile ini;
+        ASSERT_EQ(ini.Open(path), "");
+        ini.WriteString("A", "k", "2");
+        ASSERT_EQ(ini.Save(), "");
+        EXPECT_EQ(ModeOf(path), 0600u) << existed;
+    }
+}
 
 TEST_F(IniFixture, IniFileNamesValuesAndOrder) {
     const QString path = Path("plain.ini");
