@@ -183,6 +183,10 @@ class TDevOrvel : public TDevice {
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
     std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines
+    // The pages a read for a backup walks, a bit per position in the page tree. Written by the main
+    // thread before it hands such a read over, read by the worker's walk.
+    static constexpr std::uint32_t kEveryPage = 0xFFFFFFFFu;
+    std::atomic<std::uint32_t> BackupReadPages{kEveryPage};
     // A read-all went through every page and the panel confirmed every field. Written by the
     // worker at the end of a read-all, read by the main thread once it has ended.
     std::atomic<bool> LastReadSound{false};

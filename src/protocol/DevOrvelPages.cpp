@@ -160,12 +160,15 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
     bool complete = true;
     const QString what =
         write ? QStringLiteral("Запись всех параметров") : QStringLiteral("Чтение всех параметров");
-    const auto walked = [write](const TPageRoutines& routines) {
-        return write ? routines.inWriteAll : routines.inReadAll;
-    };
-    const int total = int(std::count_if(pages.begin(), pages.end(), walked));
     // Pages walked on values of their own are no page on show.
     const bool shown = &pages == &m_pages;
+    const std::uint32_t chosen = shown ? kEveryPage : BackupReadPages.load();
+    const auto walked = [write, &pages, chosen](const TPageRoutines& routines) {
+        const auto position = size_t(&routines - pages.data());
+        return (write ? routines.inWriteAll : routines.inReadAll) && position < 32 &&
+               (chosen >> position & 1u);
+    };
+    const int total = int(std::count_if(pages.begin(), pages.end(), walked));
     int number = 0;
     QString stoppedAt;
     size_t position = 0;
@@ -209,7 +212,7 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
     if (!complete && !write) {
         // Pages the walk never reached were cleared for it all the same.
         for (; position < pages.size(); ++position) {
-            if (pages[position].inReadAll)
+            if (walked(pages[position]))
                 PutBackSteps(pages[position].read, 0);
         }
     }

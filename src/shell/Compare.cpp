@@ -3,7 +3,6 @@
 #include "pages/framework/fIn.h"
 #include "settings/FieldTable.h"
 #include "settings/PanelSettings.h"
-#include "shell/PanelMemory.h"
 #include "text/IniFile.h"
 #include "widgets/FieldAccess.h"
 
@@ -21,16 +20,12 @@
 // ---------------------------------------------------------------------------------------------------
 // Images and differences
 
-namespace {
-
 TPageImage ValuesImage(const TPanelSettings& values, const QString& section) {
     TPageImage image;
     for (const TPanelSettings::TField& field : values.SectionFields(section))
         image.append({field.key, field.value});
     return image;
 }
-
-} // namespace
 
 TPageImage PageImage(TPageForm& page) {
     TPanelSettings values;
@@ -133,7 +128,11 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
     setObjectName(QStringLiteral("dlgCompare"));
     setWindowTitle(QStringLiteral("Сравнение с настройками панели"));
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(QStringLiteral("Запись изменит в панели следующие параметры:"), this);
+    auto* note = new QLabel(QStringLiteral("Запись изменит в панели следующие параметры: %1.\n"
+                                           "Значения в панели: прочитано из панели только что.")
+                                .arg(differences.size()),
+                            this);
+    note->setObjectName(QStringLiteral("lbCompareNote"));
     layout->addWidget(note);
 
     Table = new QTableWidget(int(differences.size()), 4, this);
@@ -168,21 +167,12 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
     resize(760, 420);
 }
 
-bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages, const TPanelMemory& memory,
-                  const std::function<void(const QString&)>& log) {
+bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages,
+                  const TPanelSettings& panel, const std::function<void(const QString&)>& log) {
     QList<TDifference> differences;
-    bool known = false;
-    for (const auto& [page, title] : pages) {
-        const std::optional<TPageImage> panel = memory.Known(*page);
-        if (!panel)
-            continue;
-        known = true;
-        differences += PageDifferences(*page, title, *panel, WrittenImage(*page));
-    }
-    if (!known) {
-        log(QStringLiteral("Настройки в панели не известны: запись без сравнения."));
-        return true;
-    }
+    for (const auto& [page, title] : pages)
+        differences +=
+            PageDifferences(*page, title, ValuesImage(panel, page->PageName()), WrittenImage(*page));
     if (differences.isEmpty()) {
         // Written all the same: the panel may have changed since.
         log(QStringLiteral("Записываемые значения не отличаются от настроек в панели; запись выполняется."));

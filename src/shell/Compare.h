@@ -12,7 +12,7 @@ class QTableWidget;
 class QWidget;
 class TIniFile;
 class TPageForm;
-class TPanelMemory;
+class TPanelSettings;
 
 // A page's part of a settings file: its keys and values in the order the page writes them.
 using TPageImage = QList<QPair<QString, QString>>;
@@ -23,6 +23,8 @@ TPageImage PageImage(TPageForm& page);
 TPageImage WrittenImage(TPageForm& page);
 // One section of a settings file.
 TPageImage SectionImage(const TIniFile& ini, const QString& section);
+// One section of settings.
+TPageImage ValuesImage(const TPanelSettings& values, const QString& section);
 
 // A field whose value the panel holds otherwise than the page, as the installer sees both.
 struct TDifference {
@@ -56,8 +58,8 @@ class TdlgCompare : public QDialog {
     QPushButton* CancelBtn = nullptr;
 };
 
-// Before a write of pages (each with its title): the differences from what memory knows the panel
-// holds, shown in the dialog. True when the write is to go ahead: written, or nothing known or
+// Before a write of pages (each with its title): the differences from panel, what was just read from
+// the panel's own pages, shown in the dialog. True when the write is to go ahead: written, or
 // nothing different, which log is told.
-bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages, const TPanelMemory& memory,
-                  const std::function<void(const QString&)>& log);
+bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages,
+                  const TPanelSettings& panel, const std::function<void(const QString&)>& log);

@@ -14,7 +14,6 @@
 #include "settings/Common.h"
 #include "shell/Compare.h"
 #include "shell/ConnectDlg.h"
-#include "shell/PanelMemory.h"
 #include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
 #include "shell/Version.h"
@@ -88,8 +87,6 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     resize(983, 728);
     RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     CreateProtocol();
-    m_panelMemory =
-        std::make_unique<TPanelMemory>(BackupFolder(m_options.appDir), kCommonSection, kObjectNumberField);
     m_splash = new TdlgSplash(this);
     m_updateDlg = new TformUpdateIns(this, m_options.firmwareImage);
     setWindowTitle(windowTitle() + m_updateDlg->CaptionSuffix());
@@ -610,7 +607,6 @@ void TForm1::mnuConnectClick() {
         return;
     }
     StopWorker();
-    m_panelMemory->Forget(); // the port may now lead to another panel
     m_afterOperation = {};
     const QString port = m_connectDlg->PortName();
     m_reconnectWhenEnded = false;
@@ -691,9 +687,8 @@ void TForm1::tbtnReadClick() {
     for (TPageForm* page : m_pages)
         page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
-    const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
-    m_session->TakeValuesShown(pages);
-    RequestRemembering(OpReadPage, pages);
+    m_session->TakeValuesShown(PanelPages(m_shownPage->PagesTransferredAlone()));
+    RequestAwaited(OpReadPage);
 }
 
 void TForm1::tbtnWriteClick() {
@@ -701,10 +696,13 @@ void TForm1::tbtnWriteClick() {
         return;
     m_shownPage->PrepareForWrite();
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
-    if (!WriteConfirmed(pages))
-        return;
+    if (CompareEnabled()) {
+        const TBaseline baseline = ReadBeforeWrite(pages, false);
+        if (!baseline.go || !WriteConfirmed(pages, baseline.panel))
+            return;
+    }
     m_session->TakeValuesToWrite(pages);
-    RequestRemembering(OpWritePage, pages);
+    RequestAwaited(OpWritePage);
 }
 
 void TForm1::tbtnReadAllClick() {
@@ -714,7 +712,6 @@ void TForm1::tbtnReadAllClick() {
     RequestOperationThen(OpReadAll, [this](bool sound) {
         if (!sound)
             return;
-        m_panelMemory->Remember(PanelPages(AllPages()), m_session->PanelValues());
         if (const QString error = SaveBackup(); !error.isEmpty())
             LogLine(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error);
     });
@@ -729,11 +726,8 @@ void TForm1::RequestOperationThen(std::uint8_t code, std::function<void(bool sou
     RequestOperation(code);
 }
 
-void TForm1::RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages) {
-    RequestOperationThen(code, [this, pages](bool sound) {
-        if (sound)
-            m_panelMemory->Remember(pages, m_session->PanelValues());
-    });
+void TForm1::RequestAwaited(std::uint8_t code) {
+    RequestOperationThen(code, [](bool) {});
 }
 
 QList<TPageForm*> TForm1::AllPages() const {
@@ -750,15 +744,23 @@ QList<TPageForm*> TForm1::PanelPages(const QList<TPageForm*>& pages) const {
     return panelPages;
 }
 
-bool TForm1::WriteConfirmed(const QList<TPageForm*>& pages) {
-    if (!m_options.compareBeforeWrite || !CompareBeforeWriteEnabled(*m_currentIni))
+bool TForm1::CompareEnabled() const {
+    return m_options.compareBeforeWrite && CompareBeforeWriteEnabled(*m_currentIni);
+}
+
+bool TForm1::WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<TPanelSettings>& panel) {
+    if (!CompareEnabled())
         return true;
+    if (!panel) {
+        LogLine(QStringLiteral("Настройки в панели не известны: запись без сравнения."));
+        return true;
+    }
     QList<QPair<TPageForm*, QString>> titled;
     for (TPageForm* page : pages) {
         const auto at = std::find(m_pages.begin(), m_pages.end(), page);
         titled.append({page, QString::fromUtf8(kPageTable[size_t(at - m_pages.begin())].treeText)});
     }
-    return ConfirmWrite(this, titled, *m_panelMemory, [this](const QString& text) { LogLine(text); });
+    return ConfirmWrite(this, titled, *panel, [this](const QString& text) { LogLine(text); });
 }
 
 void TForm1::PrepareReadAll() {
@@ -768,18 +770,19 @@ void TForm1::PrepareReadAll() {
 void TForm1::tbtnWriteAllClick() {
     if (!WorkerTakesRequests())
         return;
-    if (!m_panelMemory->BackedUp() && !BackUpBeforeWriteAll())
+    const QList<TPageForm*> pages = PanelPages(AllPages());
+    const TBaseline baseline = ReadBeforeWrite(pages, true);
+    if (!baseline.go)
         return;
     for (TPageForm* page : m_pages)
         page->PrepareForWriteAll();
-    const QList<TPageForm*> pages = PanelPages(AllPages());
-    if (!WriteConfirmed(pages))
+    if (!WriteConfirmed(pages, baseline.panel))
         return;
     m_session->TakeValuesToWrite(pages);
-    RequestRemembering(OpWriteAll, pages);
+    RequestAwaited(OpWriteAll);
 }
 
-bool TForm1::BackUpBeforeWriteAll() {
+TForm1::TBaseline TForm1::ReadBeforeWrite(const QList<TPageForm*>& pages, bool backUp) {
     // Until the answer too: the window is not closed under the question.
     m_keepingSettings = true;
     const auto kept = qScopeGuard([this] {
@@ -789,16 +792,31 @@ bool TForm1::BackUpBeforeWriteAll() {
             SetConnectedCommands(false);
     });
     SetCommandsEnabled(false);
-    const QString problem = ReadAndSaveBackup(QStringLiteral("перед записью"));
-    if (problem.isEmpty())
-        return true;
+    LogLine(backUp ? QStringLiteral("Чтение всех настроек панели для резервной копии перед записью")
+                   : QStringLiteral("Чтение из панели того, что запишет страница, для сравнения"));
+    TBaseline baseline;
+    baseline.panel = m_session->ReadPagesForBackup(ShownValues(), pages);
+    QString problem;
+    if (!baseline.panel)
+        problem = backUp ? QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.")
+                         : QStringLiteral("Не удалось прочитать из панели то, что запишет страница.");
+    else if (const QString error = backUp ? SaveBackup(&*baseline.panel) : QString(); !error.isEmpty())
+        problem = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
+    if (problem.isEmpty()) {
+        baseline.go = true;
+        return baseline;
+    }
     LogLine(problem);
     if (!WorkerTakesRequests())
-        return false;
-    return QMessageBox::question(this, QStringLiteral("Запись всех настроек"),
-                                 problem +
-                                     QStringLiteral("\nЗаписать настройки в панель без резервной копии?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return baseline;
+    const QString question = backUp
+                                 ? QStringLiteral("\nЗаписать настройки в панель без резервной копии?")
+                                 : QStringLiteral("\nЗаписать страницу без сравнения с настройками панели?");
+    baseline.go =
+        QMessageBox::question(
+            this, backUp ? QStringLiteral("Запись всех настроек") : QStringLiteral("Запись страницы"),
+            problem + question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return baseline;
 }
 
 void TForm1::tbtnCalcelClick() {
@@ -973,18 +991,21 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-QString TForm1::ReadAndSaveBackup(const QString& purpose) {
-    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
-    // The read fills values of its own, from what the pages hold (their view settings and the
+TPanelSettings TForm1::ShownValues() const {
+    // A read on values of its own starts from what the pages hold (their view settings and the
     // fields the panel does not fill): what the installer has on the pages stays as it is.
     TPanelSettings shown;
     for (TPageForm* page : m_pages)
         page->StoreValues(shown);
-    const std::optional<TPanelSettings> read = m_session->ReadAllForBackup(shown);
+    return shown;
+}
+
+QString TForm1::ReadAndSaveBackup(const QString& purpose) {
+    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
+    const std::optional<TPanelSettings> read = m_session->ReadAllForBackup(ShownValues());
     SetCommandsEnabled(false); // the read unlocked them as it ended
     if (!read)
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
-    m_panelMemory->Remember(PanelPages(AllPages()), m_session->PanelValues());
     if (const QString error = SaveBackup(&*read); !error.isEmpty())
         return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
     return {};
@@ -1001,7 +1022,6 @@ QString TForm1::SaveBackup(const TPanelSettings* read) {
                                   });
     if (!backup.error.isEmpty())
         return backup.error;
-    m_panelMemory->SetBackedUp();
     // The status bar says it too: the walk of the read left its last page there.
     ReportResult(BackupSavedText(backup));
     return {};

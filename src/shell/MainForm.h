@@ -29,7 +29,6 @@ class TComboBoxPatch;
 class TMsgFile;
 class TOutArray;
 class TPageForm;
-class TPanelMemory;
 class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
@@ -192,19 +191,29 @@ class TForm1 : public QMainWindow {
     // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
     // A backup of what a read for it gave; without it, of the pages with the panel's values.
     QString SaveBackup(const TPanelSettings* read = nullptr);
-    // Before a write-all without a backup from this connection: reads one, keeping the pages'
-    // values, and asks whether to write when that fails. True: go on with the write.
-    bool BackUpBeforeWriteAll();
-    // The differences the pages' write would make, unless current.ini turns that off. True: write.
-    bool WriteConfirmed(const QList<TPageForm*>& pages);
+    // What the panel holds on pages now, read just before their write on values of its own (the
+    // pages stay as they are): the comparison's baseline and, with backUp, the write's backup. When
+    // the read or the backup fails, asks whether to write all the same (the answer offered is no).
+    // go: the write is to happen.
+    struct TBaseline {
+        bool go = false;
+        std::optional<TPanelSettings> panel;
+    };
+    TBaseline ReadBeforeWrite(const QList<TPageForm*>& pages, bool backUp);
+    // The pages' values a read on values of its own starts from.
+    TPanelSettings ShownValues() const;
+    bool CompareEnabled() const;
+    // The differences the pages' write would make from panel, unless current.ini turns that off.
+    // True: write.
+    bool WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<TPanelSettings>& panel);
     // Among pages, those with settings the panel holds (the write-all pages).
     QList<TPageForm*> PanelPages(const QList<TPageForm*>& pages) const;
     QList<TPageForm*> AllPages() const;
     // Hands the worker an operation and, once it has ended, calls then with whether it went
     // through with every field confirmed.
     void RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then);
-    // Hands the worker a read or write of pages, which hold the panel's values once it went through.
-    void RequestRemembering(std::uint8_t code, const QList<TPageForm*>& pages);
+    // The same with nothing to do after it but notice its end.
+    void RequestAwaited(std::uint8_t code);
     void LogLine(const QString& text);
     // How a command that ran on the main thread ended: status bar and log.
     void ReportResult(const QString& text);
@@ -227,7 +236,6 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TMsgFile> m_catalogue;
     std::unique_ptr<TComboBoxPatch> m_comboPatch;     // hints for long list items, all combo boxes
     std::unique_ptr<TPanelSession> m_session;         // the queue, the protocol, the pages and the worker
-    std::unique_ptr<TPanelMemory> m_panelMemory;      // what the connected panel holds
     std::function<void(bool sound)> m_afterOperation; // called once m_awaitedOperation has ended
     std::uint8_t m_awaitedOperation = 0;
     TdlgSplash* m_splash = nullptr;

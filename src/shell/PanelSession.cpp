@@ -186,7 +186,19 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
 }
 
 std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettings& shown) {
+    return ReadPagesForBackup(shown, QList<TPageForm*>(m_pages.begin(), m_pages.end()));
+}
+
+std::optional<TPanelSettings> TPanelSession::ReadPagesForBackup(const TPanelSettings& shown,
+                                                                const QList<TPageForm*>& pages) {
+    std::uint32_t chosen = 0;
+    for (size_t position = 0; position < m_pages.size(); ++position) {
+        if (pages.contains(m_pages[position]))
+            chosen |= 1u << position;
+    }
+    Device().BackupReadPages.store(chosen);
     std::optional<TPanelSettings> values = ReadEveryPage(m_connection, m_backupSettings, shown, m_catalogue);
+    Device().BackupReadPages.store(TDevOrvel::kEveryPage);
     if (values) {
         for (const TPanelSettings::TField& field : values->Fields(TOrigin::Panel))
             m_panelValues.Set(field.section, field.key, field.value, TOrigin::Panel);

@@ -85,6 +85,9 @@ class TPanelSession {
     // rules of a read when the worker is still there and the panel confirmed every field; what
     // the panel gave is then among the panel's values.
     std::optional<TPanelSettings> ReadAllForBackup(const TPanelSettings& shown);
+    // The same of some pages alone: what the panel holds there now, the rest as shown.
+    std::optional<TPanelSettings> ReadPagesForBackup(const TPanelSettings& shown,
+                                                     const QList<TPageForm*>& pages);
 
     // What the panel answered or took in this connection, field by field, as a settings file holds
     // it: values typed or loaded meanwhile are not among them. Cleared when a worker starts.

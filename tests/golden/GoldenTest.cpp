@@ -234,7 +234,13 @@ TEST_F(Golden, WriteAllKeepsABackupThenSendsWhatTheWindowSends) {
         << Report().toStdString();
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0123");
     const std::vector<std::string> batchSent = Commands();
-    EXPECT_NE(std::search(batchSent.begin(), batchSent.end(), windowSent.begin(), windowSent.end()),
+    // The window reads the panel first too (for its comparison and backup); its write starts with the
+    // first value sent.
+    const auto windowWrite = std::find_if(windowSent.begin(), windowSent.end(), [](const std::string& line) {
+        return line.find('=') != std::string::npos;
+    });
+    ASSERT_NE(windowWrite, windowSent.end());
+    EXPECT_NE(std::search(batchSent.begin(), batchSent.end(), windowWrite, windowSent.end()),
               batchSent.end());
     // The backup holds the panel as it was, and came before the first write.
     const QStringList kept = QDir(backups).entryList(QDir::Files);

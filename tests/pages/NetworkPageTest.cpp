@@ -306,8 +306,9 @@ TEST_F(NetworkPage, ErrorReplyToTheServerAddressEndsTheWrite) {
               (std::vector<std::string>{"+ps=WispWisp", "+rip=00000000", "+rip=00000000", "+rip=00000000"}));
 }
 
+// A write-all reads the panel first (its comparison and backup): its writes are the lines that send
+// a value.
 TEST_F(NetworkPage, ReadAllAndWriteAllTakeEachNetworkCommandOnce) {
-    ReadAllSettings(); // the backup a write-all reads first otherwise
     page->mePort->SetEditText("00080");
     for (bool write : {true, false}) {
         if (!write)
@@ -323,8 +324,10 @@ TEST_F(NetworkPage, ReadAllAndWriteAllTakeEachNetworkCommandOnce) {
         WaitForIdle();
         EXPECT_TRUE(WaitUntil([&] { return script.Finished(); }));
         std::vector<std::string> names;
-        for (const std::string& line : Sent())
-            names.push_back(line.substr(0, line.find('=')));
+        for (const std::string& line : Sent()) {
+            if (!write || line.find('=') != std::string::npos)
+                names.push_back(line.substr(0, line.find('=')));
+        }
         for (const char* name : {"+ps", "+rip", "+prt", "+mac", "+mip", "+msk", "+gat", "+s"})
             EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name << " " << write;
     }

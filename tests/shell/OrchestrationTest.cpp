@@ -141,8 +141,10 @@ TEST_F(Orchestration, CancelRightAfterTheClickStopsTheWalk) {
         WaitForIdle();
         Pump(200);
         EXPECT_FALSE(boxShown) << walk->objectName().toStdString();
+        // The second page; a write-all reads the panel before its walk starts.
+        const std::string secondPage = walk == form->tbtnWriteAll ? "+AN=" : "+AN";
         for (const std::string& command : Commands())
-            EXPECT_NE(command.substr(0, 3), "+AN") << walk->objectName().toStdString(); // the second page
+            EXPECT_NE(command.substr(0, secondPage.size()), secondPage) << walk->objectName().toStdString();
         EXPECT_TRUE(form->tv1->isEnabled());
     }
 }

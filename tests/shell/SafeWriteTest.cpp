@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ struct TModals {
     QStringList boxes;                // message box texts (each accepted)
     QList<QList<QStringList>> tables; // each compare dialog's rows
     QStringList sirenWhileComparing;  // the siren field as each compare dialog found it
+    QStringList notes;                // what each compare dialog said above its list
 };
 
 class SafeWrite : public WindowFixture {
@@ -60,6 +62,8 @@ class SafeWrite : public WindowFixture {
                 }
                 seen.tables << rows;
                 seen.sirenWhileComparing << razd->etSyr->text();
+                if (const auto* note = dialog->findChild<QLabel*>("lbCompareNote"))
+                    seen.notes << note->text();
                 (write ? dialog->WriteBtn : dialog->CancelBtn)->click();
             }
         });
@@ -171,11 +175,22 @@ TEST_F(SafeWrite, CodesAreListedByTheSlotTheWriteFills) {
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.codeEntries[0]; }), "1234010");
 }
 
-TEST_F(SafeWrite, NothingDifferentIsSaidAndWrittenAllTheSame) {
+// A change made at the panel's keypad after the read is listed: the comparison is with what the
+// panel holds when the write starts, read just then, not with what this connection last read.
+TEST_F(SafeWrite, AChangeAtThePanelSinceTheReadIsListed) {
     ReadAllSettings();
-    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 99; }); // changed since the read
-    const TModals seen = Click(form->tbtnWriteAll, false, 1);
-    EXPECT_TRUE(seen.tables.isEmpty());
+    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 99; });
+    const TModals seen = Click(form->tbtnWriteAll, true, 1);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_EQ(seen.tables[0], QList<QStringList>{SirenRow("099", "030")});
+    ASSERT_EQ(seen.notes.size(), 1);
+    EXPECT_EQ(seen.notes[0], "Запись изменит в панели следующие параметры: 1.\n"
+                             "Значения в панели: прочитано из панели только что.");
+    EXPECT_EQ(SirenSeconds(), 30);
+
+    // Nothing different: said, and written all the same.
+    const TModals again = Click(form->tbtnWriteAll, false, 1);
+    EXPECT_TRUE(again.tables.isEmpty());
     EXPECT_TRUE(
         Log().contains("Записываемые значения не отличаются от настроек в панели; запись выполняется."));
     EXPECT_EQ(SirenSeconds(), 30);
@@ -211,19 +226,54 @@ TEST_F(SafeWrite, TheSettingInCurrentIniTurnsTheComparisonOff) {
     EXPECT_EQ(SirenSeconds(), 45);
 }
 
-TEST_F(SafeWrite, WithoutAReadTheLatestBackupIsThePanelsState) {
-    ReadAllSettings(); // the backup
+// Another panel with the same factory object number: what the first one held, and its backup,
+// are no baseline for the second.
+TEST_F(SafeWrite, ASecondPanelWithTheSameObjectNumberIsComparedAsItIs) {
+    ReadAllSettings(); // panel A, and its backup
     form->tbtnDisconnectClick();
+    panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 120; }); // panel B, also 0050
     ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
-    // The common page gives the object number; the partitions page was not read this time.
     form->ShowPage(form->PageAs<TformCommon>(TPageId::Common));
     Click(form->tbtnRead, false, 0);
     form->ShowPage(razd);
     TypeNumber(razd->etSyr, "060");
     const TModals seen = Click(form->tbtnWrite, false, 0);
     ASSERT_EQ(seen.tables.size(), 1);
-    EXPECT_EQ(seen.tables[0], QList<QStringList>{SirenRow("030", "060")});
-    EXPECT_EQ(SirenSeconds(), 30);
+    EXPECT_EQ(seen.tables[0], QList<QStringList>{SirenRow("120", "060")});
+    EXPECT_EQ(SirenSeconds(), 120);
+}
+
+// A page write whose read of the panel fails asks first; the answer offered is no.
+TEST_F(SafeWrite, APageWriteThatCannotReadThePanelAsksFirst) {
+    panel->SetFault("+x", sim::Fault::Silence); // a read of the partitions page only
+    form->ShowPage(razd);
+    TypeNumber(razd->etSyr, "045");
+    for (const bool answer : {false, true}) {
+        QStringList questions;
+        bool noOffered = false;
+        QTimer reply;
+        QObject::connect(&reply, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questions << box->text();
+                noOffered = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(answer ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (auto* dialog = qobject_cast<TdlgCompare*>(QApplication::activeModalWidget())) {
+                dialog->CancelBtn->click(); // no comparison is expected: nothing is written
+            }
+        });
+        reply.start(10);
+        form->tbtnWrite->click();
+        WaitForIdle();
+        ASSERT_EQ(questions.size(), 1) << answer;
+        EXPECT_EQ(questions[0], "Не удалось прочитать из панели то, что запишет страница.\n"
+                                "Записать страницу без сравнения с настройками панели?");
+        EXPECT_TRUE(noOffered);
+        if (answer)
+            EXPECT_TRUE(WaitUntil([&] { return SirenSeconds() == 45; }));
+        else
+            EXPECT_EQ(SirenSeconds(), 30);
+        WaitUntil([&] { return !form->AwaitingOperationEnd(); });
+    }
 }
 
 // ---- Backups ----------------------------------------------------------------------------------
@@ -265,9 +315,14 @@ TEST_F(SafeWrite, WriteAllWithoutAReadBacksUpFirstAndKeepsTheEdits) {
     EXPECT_EQ(razd->etSyr->text(), "045");
     EXPECT_EQ(SirenSeconds(), 45);
 
-    // One backup a connection.
+    // Each write-all keeps what the panel held just before it; one that finds nothing changed keeps
+    // no second copy.
     Click(form->tbtnWriteAll, true, 1);
-    EXPECT_EQ(Backups().size(), 1);
+    ASSERT_EQ(Backups().size(), 2);
+    ASSERT_EQ(backup.Open(dir.filePath("backups/" + Backups()[1]), TIniOpen::MustExist), "");
+    EXPECT_EQ(backup.ReadString("formRazd", "etSyr"), "045");
+    Click(form->tbtnWriteAll, true, 1);
+    EXPECT_EQ(Backups().size(), 2);
 }
 
 TEST_F(SafeWrite, AFailedBackupReadWritesNothingUnlessTheInstallerSaysSo) {
