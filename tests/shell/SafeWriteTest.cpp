@@ -402,7 +402,7 @@ TEST_F(SafeWriteSlowPanel, WhatIsTypedWhileAReadRunsStaysOutOfTheBackupAndThePan
     EXPECT_EQ(backup.ReadString("formCommon", "etO"), "9999");
     EXPECT_EQ(backup.ReadString("formRazd", "etSyr"), "077");
 
-    // What this connection remembers of the panel is what it said: the typed siren time differs.
+    // The comparison reads what the panel holds: the typed siren time differs.
     const TModals seen = Click(form->tbtnWriteAll, false, 0);
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_TRUE(seen.tables[0].contains(SirenRow("077", "045")));
