@@ -151,6 +151,8 @@ class TDevOrvel : public TDevice {
     // The panel's refusal of part of the work: counted as a routine that gave up, logged, and posted
     // as a result for whoever runs the operation to show; the routine goes on without waiting.
     void Refuse(const QString& caption, const QString& text, const QString& logLine);
+    // Part of the work left undone on purpose: counted as a routine that gave up, and logged.
+    void LogShortfall(const QString& text);
     // The status bar's word on the running operation (any thread).
     void ReportStatus(const QString& text);
     // How an operation ended: in the status bar and in the log (any thread).
@@ -187,6 +189,9 @@ class TDevOrvel : public TDevice {
     // thread before it hands such a read over, read by the worker's walk.
     static constexpr std::uint32_t kEveryPage = 0xFFFFFFFFu;
     std::atomic<std::uint32_t> BackupReadPages{kEveryPage};
+    // Reads of a page or of every page that have begun; written by the worker as one begins, so the
+    // window can tell a read it handed over that another request replaced before it ran.
+    std::atomic<unsigned> ReadsBegun{0};
     // A read-all went through every page and the panel confirmed every field. Written by the
     // worker at the end of a read-all, read by the main thread once it has ended.
     std::atomic<bool> LastReadSound{false};

@@ -120,6 +120,7 @@ void TDevOrvel::TakeCancel() {
 }
 
 void TDevOrvel::ReadPage() {
+    ReadsBegun.fetch_add(1);
     TakeCancel();
     RunShownPage(false);
 }
@@ -242,6 +243,7 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
 }
 
 void TDevOrvel::ReadAll() {
+    ReadsBegun.fetch_add(1);
     Walk(false, false, m_pages);
 }
 

@@ -76,6 +76,11 @@ void TDevOrvel::Log(const QString& text) {
     m_queue.PostLog(text, true, true);
 }
 
+void TDevOrvel::LogShortfall(const QString& text) {
+    m_failedRoutines.fetch_add(1);
+    m_queue.PostLog(text, true, true);
+}
+
 void TDevOrvel::Refuse(const QString& caption, const QString& text, const QString& logLine) {
     m_failedRoutines.fetch_add(1);
     m_queue.PostLog(logLine, true, true);

@@ -82,6 +82,30 @@ QString DuressField(int row) {
     return QStringLiteral("cbForce%1").arg(row + 1);
 }
 
+QList<int> CodesWithoutPartitions(const TPanelSettings& values) {
+    QList<int> rows;
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        const auto code = values.Field(kKeysSection, CodeField(n));
+        const QString digits = code ? code->value.trimmed() : QString();
+        if (digits.isEmpty() || digits == QLatin1String("0000"))
+            continue;
+        bool ticked = false;
+        for (int m = 0; m < kAccessCodePartitions; ++m) {
+            const auto box = values.Field(kKeysSection, PartitionField(n, m));
+            ticked = ticked || (box && box->value == QLatin1String("1"));
+        }
+        if (!ticked)
+            rows << n;
+    }
+    return rows;
+}
+
+QString CodeNotWrittenText(const QString& code, int row) {
+    return QStringLiteral("Код %1 (строка %2) не записан: не отмечен ни один раздел.")
+        .arg(code.trimmed())
+        .arg(row + 1);
+}
+
 TAccessCodes AccessCodesOf(const TPanelSettings& values) {
     const auto value = [&values](const QString& field) {
         const std::optional<TPanelSettings::TField> found = values.Field(kKeysSection, field);

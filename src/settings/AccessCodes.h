@@ -31,6 +31,12 @@ using TAccessCodes = std::array<TAccessCode, kAccessCodeRows>;
 
 class TPanelSettings;
 
+// The rows (from 0) of values whose code a write leaves out because no partition is ticked: a
+// code other than the empty row's 0000.
+QList<int> CodesWithoutPartitions(const TPanelSettings& values);
+// What the log and the comparison say of such a row's code.
+QString CodeNotWrittenText(const QString& code, int row);
+
 // The rows as the page's values hold them (a row without a value is "0000", not ticked).
 TAccessCodes AccessCodesOf(const TPanelSettings& values);
 // The page's values with its rows as a write leaves them in the panel: packed into the slots it

@@ -1,6 +1,7 @@
 #include "shell/Compare.h"
 
 #include "pages/framework/fIn.h"
+#include "settings/AccessCodes.h"
 #include "settings/FieldTable.h"
 #include "settings/PanelSettings.h"
 #include "text/IniFile.h"
@@ -167,12 +168,28 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
     resize(760, 420);
 }
 
+QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle) {
+    QList<TDifference> unwritten;
+    if (page.PageName().compare(kKeysSection, Qt::CaseInsensitive) != 0)
+        return unwritten;
+    const TPanelSettings values = page.SentValues();
+    for (const int n : CodesWithoutPartitions(values)) {
+        const auto code = values.Field(kKeysSection, CodeField(n));
+        unwritten.append(
+            {pageTitle, QStringLiteral("Код %1 (строка %2)").arg(code->value.trimmed()).arg(n + 1),
+             QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел")});
+    }
+    return unwritten;
+}
+
 bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages,
                   const TPanelSettings& panel, const std::function<void(const QString&)>& log) {
     QList<TDifference> differences;
-    for (const auto& [page, title] : pages)
+    for (const auto& [page, title] : pages) {
         differences +=
             PageDifferences(*page, title, ValuesImage(panel, page->PageName()), WrittenImage(*page));
+        differences += UnwrittenCodes(*page, title);
+    }
     if (differences.isEmpty()) {
         // Written all the same: the panel may have changed since.
         log(QStringLiteral("Записываемые значения не отличаются от настроек в панели; запись выполняется."));

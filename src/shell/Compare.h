@@ -40,6 +40,10 @@ struct TDifference {
 QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTitle, const TPageImage& panel,
                                    const TPageImage& now);
 
+// The codes of the codes page that its write leaves out (no partition ticked), as rows of the
+// comparison; none for another page.
+QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle);
+
 // A stored value as the field shows it: "да"/"нет" for a check box or radio button, a combo box's
 // item text for its index, text as it is ("(пусто)" for none).
 QString ShownValue(const QWidget* field, const QString& stored);

@@ -142,12 +142,21 @@ void TPanelSession::StartWorker(const QString& port, TModemLinks links) {
     m_connection.StartWorker(port, std::move(links));
 }
 
+void TPanelSession::HandOver(std::uint8_t code) {
+    if (code == OpReadPage || code == OpReadAll)
+        m_readsBegunAtHandOver = Device().ReadsBegun.load();
+    m_connection.HandOver(code);
+}
+
 void TPanelSession::EndWorkerKeepingPages(bool dropBoxes) {
     const std::uint8_t leftover = m_connection.StopWorker();
     // What the worker posted last (the put-back of a stopped read among it) reaches the pages before
     // anything below, and before the pages are saved at exit.
     m_connection.Queue().DrainQueue(dropBoxes);
-    if (leftover == OpReadPage || leftover == OpReadAll) {
+    // A read another request replaced before the worker took it (a reboot clicked at once) never ran.
+    const bool replaced = m_readsBegunAtHandOver && Device().ReadsBegun.load() == *m_readsBegunAtHandOver;
+    m_readsBegunAtHandOver.reset();
+    if (leftover == OpReadPage || leftover == OpReadAll || replaced) {
         // The pages were cleared for a read that never ran.
         for (TPageForm* page : m_pages)
             page->PutBackReadFields();

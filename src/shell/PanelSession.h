@@ -66,7 +66,7 @@ class TPanelSession {
     // A worker that still takes requests: one told to stop (a lost link) ends without running more.
     bool WorkerTakesRequests() const { return m_connection.WorkerTakesRequests(); }
     // Hands the worker an operation; a cancel counts from here on (but a reboot keeps it).
-    void HandOver(std::uint8_t code) { m_connection.HandOver(code); }
+    void HandOver(std::uint8_t code);
 
     // The update queue applies its records with: log lines into memo, message boxes over
     // dialogParent (or to messageBox when given), slider records to the page of their slider.
@@ -117,4 +117,6 @@ class TPanelSession {
     std::unique_ptr<TPagesView> m_view; // the pages, shown what the panel says
     const TMsgFile* m_catalogue = nullptr;
     QString m_appDir;
+    // The reads begun when the last read was handed over; none since a worker ended.
+    std::optional<unsigned> m_readsBegunAtHandOver;
 };

@@ -93,6 +93,8 @@ void WriteAccessCodes(TTransfer& transfer, const TPanelSettings& values) {
             return;
         }
 
+        for (const int n : CodesWithoutPartitions(values))
+            transfer.Shortfall(CodeNotWrittenText(ValueOf(values, kKeysSection, CodeField(n)), n));
         const TAccessCodes rows = PackAccessCodes(shown);
         TellRows(transfer, rows);
         const int count = ActiveCount(rows);

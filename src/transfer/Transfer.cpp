@@ -91,6 +91,10 @@ void TTransfer::Refuse(const QString& caption, const QString& text, const QStrin
     m_device.Refuse(caption, text, logLine);
 }
 
+void TTransfer::Shortfall(const QString& text) {
+    m_device.LogShortfall(text);
+}
+
 const TTimings& TTransfer::Timings() const {
     return m_device.Timings();
 }

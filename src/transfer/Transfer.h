@@ -91,6 +91,8 @@ class TTransfer {
     void Log(const QString& text);
     // The panel refuses part of the work: a result whoever runs the operation shows; counted as failed.
     void Refuse(const QString& caption, const QString& text, const QString& logLine);
+    // Part of the page not sent, and why: logged, and the operation does not end as a success.
+    void Shortfall(const QString& text);
     const TTimings& Timings() const;
 
   private:

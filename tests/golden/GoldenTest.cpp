@@ -7,6 +7,7 @@
 #include "operations/SettingsFiles.h"
 #include "pages/MsgFileU.h"
 #include "pages/framework/fIn.h"
+#include "settings/AccessCodes.h"
 #include "shell/PageTable.h"
 #include "shell/SettingsFile.h"
 #include "support/Files.h"
@@ -185,8 +186,12 @@ TEST_F(Golden, ReadAllAndWriteAllKeepTheirFilesAndLines) {
         // The same file written back with a value of each page changed.
         const QString written = dir.filePath(QStringLiteral("write-%1.ini").arg(name));
         WriteBytes(written, Edited(ReadBytes(read), WrittenEdits()));
+        // A code ticked only in partitions this panel does not use is left out, and the run says so.
+        TPanelSettings values;
+        ASSERT_EQ(LoadSettingsValues(written, values, nullptr), "");
+        const int status = CodesWithoutPartitions(values).isEmpty() ? ExitSuccess : ExitRefused;
         panel->ClearReceived();
-        ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), ExitSuccess) << Report().toStdString();
+        ASSERT_EQ(RunCli(TBatchCommand::WriteAll, written), status) << Report().toStdString();
         Hold(QStringLiteral("write-%1.wire").arg(name), Transcript(panel->Received()));
     }
 }

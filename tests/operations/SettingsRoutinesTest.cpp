@@ -4,6 +4,7 @@
 #include "operations/SettingsRoutines.h"
 #include "operations/SettingsFiles.h"
 #include "pages/MsgFileU.h"
+#include "settings/AccessCodes.h"
 #include "settings/PageRules.h"
 #include "settings/Zones.h"
 #include "support/Files.h"
@@ -69,7 +70,8 @@ TEST_F(SettingsRoutines, AWalkReadsAndWritesAsTheGoldenFilesSay) {
         settings.SetValues(values);
         panel.ClearReceived();
         device.WriteAll();
-        EXPECT_TRUE(device.LastWriteSound.load());
+        // A code ticked only in partitions the panel does not use is left out, and said.
+        EXPECT_EQ(device.LastWriteSound.load(), CodesWithoutPartitions(values).isEmpty());
         EXPECT_TRUE(SameLines(Transcript(panel.Received()), WrittenLines(state.name)));
     }
 }

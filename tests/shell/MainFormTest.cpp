@@ -319,6 +319,26 @@ TEST_F(MainWindow, RebootButtonReconnects) {
     EXPECT_TRUE(form->Connected());
 }
 
+// A reboot clicked before the worker took the read-all replaces it: the read never runs, and the
+// pages it cleared get their values back.
+TEST_F(MainWindow, ARebootThatReplacesAReadNotYetBegunLeavesThePagesAsTheyWere) {
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    common->etO->setText("0ABC");
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                [](QWidget* modal) { static_cast<TdlgConnect*>(modal)->OKBtn->click(); });
+    const int versionQueries = VersionQueries();
+    HoldWorker();
+    form->tbtnReadAll->click();
+    EXPECT_EQ(common->etO->text(), ""); // cleared for the read
+    common->btnReboot->click();
+    form->Worker()->Resume();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return script.Finished() && form->Connected() && VersionQueries() > versionQueries; }));
+    EXPECT_EQ(common->etO->text(), "0ABC");
+}
+
 // A reboot asked for while a slow read runs cancels the read and takes effect when it ends; the
 // window keeps serving events meanwhile and connects anew.
 TEST_F(MainWindow, RebootDuringASlowReadRebootsAndReconnects) {

@@ -177,6 +177,22 @@ TEST_F(SafeWrite, CodesAreListedByTheSlotTheWriteFills) {
 
 // A change made at the panel's keypad after the read is listed: the comparison is with what the
 // panel holds when the write starts, read just then, not with what this connection last read.
+// A code typed without a partition is not written: the list says so before, the log and the closing
+// message after.
+TEST_F(SafeWrite, ACodeWithoutAPartitionIsAnnouncedNotDropped) {
+    auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
+    TypeNumber(keys->etCode[0], "1234");
+    const TModals seen = Click(form->tbtnWriteAll, true, 1);
+    ASSERT_EQ(seen.tables.size(), 1);
+    EXPECT_TRUE(seen.tables[0].contains(
+        QStringList{"Коды", "Код 1234 (строка 1)", "—", "не будет записан: не отмечен ни один раздел"}));
+    EXPECT_EQ(seen.boxes,
+              QStringList{"Запись всех параметров завершена с ошибками: часть страниц записана не "
+                          "полностью. Подробности в отладочных сообщениях."});
+    EXPECT_TRUE(Log().contains("Код 1234 (строка 1) не записан: не отмечен ни один раздел."))
+        << Log().toStdString();
+}
+
 TEST_F(SafeWrite, AChangeAtThePanelSinceTheReadIsListed) {
     ReadAllSettings();
     panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 99; });

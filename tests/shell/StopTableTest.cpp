@@ -189,6 +189,7 @@ class StopTable : public WindowFixture {
         ModalScript boxes(20000);
         boxes.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
                    [](QWidget* modal) { static_cast<QMessageBox*>(modal)->accept(); });
+        panel->ClearReceived(); // the command the stop waits for is this read's, not an earlier one's
         form->tbtnReadAll->click();
         if (c.stop == TStop::Cancel || c.stop == TStop::Reboot) {
             ASSERT_TRUE(WaitForCommand(c.at));

@@ -75,6 +75,12 @@ TEST_F(AccessCodesTransfer, WriteSendsThePackedRowsAndTellsThemAsWritten) {
         EXPECT_EQ(s.codeCount, 2);
         EXPECT_EQ(s.codeEntries[1], "3333051");
     });
+    // The code left out is said, not dropped.
+    QStringList logged;
+    for (const auto& record : TakeRecords(kMemoOut))
+        logged << static_cast<const TMemoOut&>(*record).Text;
+    EXPECT_TRUE(logged.join(u'\n').contains("Код 2222 (строка 2) не записан: не отмечен ни один раздел."))
+        << logged.join(u'\n').toStdString();
 }
 
 TEST_F(AccessCodesTransfer, AProgrammingCodeThatIsAlsoACodeIsRefusedAndNothingIsSent) {
