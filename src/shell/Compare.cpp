@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 // ---------------------------------------------------------------------------------------------------
@@ -149,8 +150,19 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
         for (const QString& text : {d.page, d.field, d.panelValue, d.newValue})
             Table->setItem(row, column++, new QTableWidgetItem(text));
     }
+    // Both value columns stay in view: the caption takes the room that is left, and no column
+    // takes more than its share.
     Table->resizeColumnsToContents();
-    Table->horizontalHeader()->setStretchLastSection(true);
+    constexpr int kWidestColumn = 200;
+    for (const int column : {0, 2, 3})
+        Table->setColumnWidth(column, std::min(Table->columnWidth(column), kWidestColumn));
+    Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    Table->setWordWrap(false);
+    Table->setTextElideMode(Qt::ElideMiddle);
+    for (int row = 0; row < Table->rowCount(); ++row) {
+        for (int column = 0; column < Table->columnCount(); ++column)
+            Table->item(row, column)->setToolTip(Table->item(row, column)->text());
+    }
     layout->addWidget(Table, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -165,7 +177,7 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
     layout->addLayout(buttons);
     connect(WriteBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    resize(760, 420);
+    resize(920, 460); // within a 1024x768 screen
 }
 
 QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle) {
@@ -196,8 +208,13 @@ bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& page
         return true;
     }
     TdlgCompare dialog(differences, parent);
-    if (dialog.exec() == QDialog::Accepted)
-        return true;
-    log(QStringLiteral("Запись отменена."));
-    return false;
+    if (dialog.exec() != QDialog::Accepted) {
+        log(QStringLiteral("Запись отменена."));
+        return false;
+    }
+    // What the installer accepted stays in the log beside the write's backup.
+    log(QStringLiteral("Записываются изменения (%1):").arg(differences.size()));
+    for (const TDifference& d : differences)
+        log(QStringLiteral("  %1: %2: %3 -> %4").arg(d.page, d.field, d.panelValue, d.newValue));
+    return true;
 }

@@ -112,6 +112,22 @@ TEST_F(SafeWrite, OnlyWhatTheWriteSendsIsListed) {
     EXPECT_EQ(zoneDifferences[0].field, "№ шлейфа 1, задержка на выход (сек.)");
 }
 
+// However long the captions and values, both value columns stay in view at the dialog's own size.
+TEST_F(SafeWrite, BothValueColumnsStayInView) {
+    const QString longText = QString(120, u'Ш');
+    TdlgCompare dialog({{"Параметры шлейфов", longText, longText, longText},
+                        {"Общие настройки", "Объект: Номер объекта", "0050", "0123"}});
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isVisible(); }));
+    EXPECT_LE(dialog.width(), 1024);
+    const int viewport = dialog.Table->viewport()->width();
+    for (const int column : {2, 3}) {
+        EXPECT_GE(dialog.Table->columnViewportPosition(column), 0) << column;
+        EXPECT_LE(dialog.Table->columnViewportPosition(column) + dialog.Table->columnWidth(column), viewport)
+            << column;
+    }
+}
+
 TEST_F(SafeWrite, ValuesAreShownAsTheFieldsShowThem) {
     const auto* common = form->PageAs<TformCommon>(TPageId::Common);
     const auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
@@ -199,6 +215,11 @@ TEST_F(SafeWrite, AChangeAtThePanelSinceTheReadIsListed) {
     const TModals seen = Click(form->tbtnWriteAll, true, 1);
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_EQ(seen.tables[0], QList<QStringList>{SirenRow("099", "030")});
+    // The accepted change stays in the log.
+    EXPECT_TRUE(Log().contains("Записываются изменения (1):"));
+    EXPECT_TRUE(Log().contains(
+        QStringLiteral("Настройка разделов: %1: 099 -> 030").arg(QString::fromUtf8(kSirenCaption))))
+        << Log().toStdString();
     ASSERT_EQ(seen.notes.size(), 1);
     EXPECT_EQ(seen.notes[0], "Запись изменит в панели следующие параметры: 1.\n"
                              "Значения в панели: прочитано из панели только что.");
