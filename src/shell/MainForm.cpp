@@ -901,7 +901,8 @@ void TForm1::mnuSaveClick() {
 }
 
 void TForm1::mnuLoadClick() {
-    LoadSettingsCommand(this, SettingsTargets(), m_options.appDir);
+    LoadSettingsCommand(this, SettingsTargets(), m_options.appDir,
+                        [this](const QString& text) { LogLine(text); });
 }
 
 void TForm1::mnuAboutClick() {

@@ -1,5 +1,7 @@
 #include "shell/SettingsFile.h"
 
+#include "settings/FieldTable.h"
+#include "settings/PageTable.h"
 #include "settings/PanelSettings.h"
 #include "settings/SettingsCodec.h"
 
@@ -11,10 +13,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <exception>
 
 // ---------------------------------------------------------------------------------------------------
@@ -103,10 +107,38 @@ QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets,
     return saveError.isEmpty() ? pageError : pageError + u'\n' + saveError;
 }
 
-QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets) {
+QStringList PagesWithAbsentKeys(const TIniFile& ini) {
+    QStringList pages;
+    for (const TPageRow& row : kPageTable) {
+        const TPageFields* table = FindPageFields(QLatin1String(row.section));
+        if (!table)
+            continue;
+        const auto absent =
+            std::count_if(table->fields.begin(), table->fields.end(), [&](const TFieldInfo& field) {
+                return !ini.ValueExists(QLatin1String(row.section), QString::fromUtf8(field.key));
+            });
+        if (absent > 0)
+            pages << QStringLiteral("«%1» (%2)").arg(QString::fromUtf8(row.treeText)).arg(absent);
+    }
+    return pages;
+}
+
+QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets,
+                         const std::function<void(const QString&)>& log) {
     TIniFile ini;
     if (QString error = ini.Open(path, TIniOpen::MustExist); !error.isEmpty())
         return error;
+    // An empty, foreign or damaged file would set every page to what an absent key gives.
+    const bool settings = std::any_of(kPageTable.begin(), kPageTable.end(), [&](const TPageRow& row) {
+        return ini.SectionExists(QLatin1String(row.section));
+    });
+    if (!settings)
+        return QStringLiteral("Файл %1 не загружен: в нём нет настроек ни одной страницы.")
+            .arg(QDir::toNativeSeparators(path));
+    if (const QStringList absent = PagesWithAbsentKeys(ini); !absent.isEmpty() && log)
+        log(QStringLiteral("В файле %1 нет части параметров, они взяли значения по правилам загрузки; "
+                           "страницы (число параметров): %2")
+                .arg(QDir::toNativeSeparators(path), absent.join(QStringLiteral(", "))));
     // A backup holds the port and key of the connection that saved it; loading one gives the panel's
     // settings back and leaves this connection's port and key alone.
     TSettingsTargets loaded = targets;
@@ -156,7 +188,8 @@ void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const
     ShowError(parent, SaveSettingsFile(dialog.selectedFiles().constFirst(), targets));
 }
 
-void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder) {
+void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder,
+                         const std::function<void(const QString&)>& log) {
     QFileDialog dialog(parent, QString(), folder);
     dialog.setNameFilters(FileDialogFilters(u"Файл настроек (*.ini)|*.ini|Все файлы (*.*)|*.*"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -164,5 +197,5 @@ void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const
     dialog.setDefaultSuffix(QStringLiteral("ini"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    ShowError(parent, LoadSettingsFile(dialog.selectedFiles().constFirst(), targets));
+    ShowError(parent, LoadSettingsFile(dialog.selectedFiles().constFirst(), targets, log));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "operations/SettingsFiles.h"
@@ -40,8 +41,12 @@ bool ServiceModeEnabled(const TIniFile& current);
 // fields the panel gave are saved as it gave them, whatever the pages show now (a backup).
 QString SaveSettingsFile(const QString& path, const TSettingsTargets& targets,
                          const TPanelSettings* panelValues = nullptr);
-// A backup (named as one) loads without its port and master key.
-QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets);
+// A backup (named as one) loads without its port and master key. A file without any page's section
+// is refused; log hears of the pages whose keys the file lacks.
+QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets,
+                         const std::function<void(const QString&)>& log = {});
+// The pages (tree text and how many keys) whose fields the file lacks some of.
+QStringList PagesWithAbsentKeys(const TIniFile& ini);
 
 // A file dialog filter written as "description|patterns|description|patterns" as Qt name filters.
 QStringList FileDialogFilters(QStringView filter);
@@ -50,4 +55,5 @@ QStringList FileDialogFilters(QStringView filter);
 // The dialog opens in folder, where current.ini and the backups are: an installed program's own
 // folder is a system one, where a file name typed alone could not be saved.
 void SaveSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder);
-void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder);
+void LoadSettingsCommand(QWidget* parent, const TSettingsTargets& targets, const QString& folder,
+                         const std::function<void(const QString&)>& log);

@@ -538,10 +538,10 @@ TEST_F(SystemEventsPanel, SettingsFileKeepsThePage) {
     ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_EQ(Shown(*page), filled);
 
-    // A file without the page's section: the absent-key rules.
+    // A file without the page's section (another page's only): the absent-key rules.
     Fill(*page, kFilled);
     const QString bare = dir.filePath("bare.ini");
-    WriteBytes(bare, "[Connect]\r\nComPort=x\r\n");
+    WriteBytes(bare, "[Connect]\r\nComPort=x\r\n[formCommon]\r\n");
     ASSERT_EQ(LoadSettingsFile(bare, form->SettingsTargets()), "");
     EXPECT_EQ(Shown(*page), (TPageValues{0, {0, 0, 0}, {0, 0, 0}, "0", true, true, "015"}));
 }

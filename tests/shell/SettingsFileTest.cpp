@@ -209,13 +209,18 @@ TEST_F(SettingsFixture, SaveKeepsWhatTheProgramDoesNotWrite) {
     EXPECT_TRUE(ReadBytes(path).startsWith("; vendor note\r\n"));
 }
 
-TEST_F(SettingsFixture, FileWithOnlyConnectAppliesAbsentKeyRules) {
+TEST_F(SettingsFixture, FileWithoutKeysAppliesAbsentKeyRules) {
     int seed = 0;
     for (TFixturePage* page : Pages())
         FillPage(*page, ++seed);
     const QString path = Path("connect.ini");
-    WriteBytes(path, "[Connect]\nComPort=COM3\n");
-    ASSERT_EQ(LoadSettingsFile(path, targets), "");
+    WriteBytes(path, "[Connect]\nComPort=COM3\n[formCommon]\n");
+    QStringList logged;
+    ASSERT_EQ(LoadSettingsFile(path, targets, [&](const QString& line) { logged << line; }), "");
+    // The log names the pages that took the rules.
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("«Общие настройки» (")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("«Коды» (")) << logged[0].toStdString();
     seed = 0;
     for (TFixturePage* page : Pages()) {
         ++seed;
@@ -246,9 +251,9 @@ TEST_F(SettingsFixture, ConnectKeys) {
         const char* port;
         const char* key;
     } cases[] = {
-        {"[Connect]\nComPort=\n", "COM9", "6183"},
-        {"", "COM9", "6183"},
-        {"[Connect]\nComPort=COM4\nMasterKey=0042\n", "COM4", "0042"},
+        {"[Connect]\nComPort=\n[formCommon]\n", "COM9", "6183"},
+        {"[formCommon]\n", "COM9", "6183"},
+        {"[Connect]\nComPort=COM4\nMasterKey=0042\n[formCommon]\n", "COM4", "0042"},
     };
     for (const auto& c : cases) {
         comPort.setCurrentText("COM9");
@@ -258,6 +263,24 @@ TEST_F(SettingsFixture, ConnectKeys) {
         ASSERT_EQ(LoadSettingsFile(path, targets), "");
         EXPECT_EQ(comPort.currentText(), c.port) << c.file;
         EXPECT_EQ(masterKey.EditText(), c.key) << c.file;
+    }
+}
+
+// A file with no page's section (empty, foreign, another program's) changes nothing.
+TEST_F(SettingsFixture, AFileWithoutSettingsIsRefusedAndChangesNothing) {
+    const QByteArray files[] = {"", "[Connect]\nComPort=COM4\nMasterKey=0042\n",
+                                ":10000000FFFFFFFF\n:00000001FF\n",
+                                QByteArray("\x00\x01\xfe\xff garbage", 13)};
+    for (const QByteArray& file : files) {
+        FillPage(common, 7);
+        comPort.setCurrentText("COM9");
+        const QStringList before = Snapshot(common);
+        const QString path = Path("foreign.ini");
+        WriteBytes(path, file);
+        const QString error = LoadSettingsFile(path, targets);
+        EXPECT_TRUE(error.contains("нет настроек ни одной страницы")) << error.toStdString();
+        EXPECT_EQ(Snapshot(common), before);
+        EXPECT_EQ(comPort.currentText(), "COM9");
     }
 }
 
@@ -300,7 +323,7 @@ TEST_F(SettingsFixture, DebugEntriesAreTriggeredOnlyToTick) {
         const auto connection =
             QObject::connect(&debugMemo, &QAction::triggered, [&triggers] { ++triggers; });
         const QString path = Path("debug.ini");
-        WriteBytes(path, QByteArray("[Debug]\nMemo=") + c.stored + "\n");
+        WriteBytes(path, QByteArray("[Debug]\nMemo=") + c.stored + "\n[formCommon]\n");
         ASSERT_EQ(LoadSettingsFile(path, targets), "");
         QObject::disconnect(connection);
         EXPECT_EQ(debugMemo.isChecked(), c.after) << c.stored;
