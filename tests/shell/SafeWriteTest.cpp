@@ -282,7 +282,7 @@ TEST_F(SafeWrite, ASecondPanelWithTheSameObjectNumberIsComparedAsItIs) {
 
 // A page write whose read of the panel fails asks first; the answer offered is no.
 TEST_F(SafeWrite, APageWriteThatCannotReadThePanelAsksFirst) {
-    panel->SetFault("+x", sim::Fault::Silence); // a read of the partitions page only
+    panel->SetFault("+x", sim::Fault::Error); // a read of the partitions page only
     form->ShowPage(razd);
     TypeNumber(razd->etSyr, "045");
     for (const bool answer : {false, true}) {
