@@ -61,6 +61,8 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
 
+const QString kBackupNotSaved = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ");
+
 } // namespace
 
 TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_options(std::move(options)) {
@@ -713,7 +715,7 @@ void TForm1::tbtnReadAllClick() {
         if (!sound)
             return;
         if (const QString error = SaveBackup(); !error.isEmpty())
-            LogLine(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error);
+            LogLine(kBackupNotSaved + error);
     });
 }
 
@@ -792,16 +794,16 @@ TForm1::TBaseline TForm1::ReadBeforeWrite(const QList<TPageForm*>& pages, bool b
             SetConnectedCommands(false);
     });
     SetCommandsEnabled(false);
-    LogLine(backUp ? QStringLiteral("Чтение всех настроек панели для резервной копии перед записью")
-                   : QStringLiteral("Чтение из панели того, что запишет страница, для сравнения"));
     TBaseline baseline;
-    baseline.panel = m_session->ReadPagesForBackup(ShownValues(), pages);
     QString problem;
-    if (!baseline.panel)
-        problem = backUp ? QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.")
-                         : QStringLiteral("Не удалось прочитать из панели то, что запишет страница.");
-    else if (const QString error = backUp ? SaveBackup(&*baseline.panel) : QString(); !error.isEmpty())
-        problem = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
+    if (backUp) {
+        problem = ReadAndSaveBackup(QStringLiteral("перед записью"), pages, &baseline.panel);
+    } else {
+        LogLine(QStringLiteral("Чтение из панели того, что запишет страница, для сравнения"));
+        baseline.panel = m_session->ReadPagesForBackup(ShownValues(), pages);
+        if (!baseline.panel)
+            problem = QStringLiteral("Не удалось прочитать из панели то, что запишет страница.");
+    }
     if (problem.isEmpty()) {
         baseline.go = true;
         return baseline;
@@ -980,7 +982,7 @@ bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
     // Until the answer too: the window is not closed under the question.
     m_keepingSettings = true;
     const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
-    const QString problem = ReadAndSaveBackup(QStringLiteral("перед перепрошивкой"));
+    const QString problem = ReadAndSaveBackup(QStringLiteral("перед перепрошивкой"), AllPages());
     if (problem.isEmpty())
         return true;
     LogLine(problem);
@@ -1001,14 +1003,17 @@ TPanelSettings TForm1::ShownValues() const {
     return shown;
 }
 
-QString TForm1::ReadAndSaveBackup(const QString& purpose) {
+QString TForm1::ReadAndSaveBackup(const QString& purpose, const QList<TPageForm*>& pages,
+                                  std::optional<TPanelSettings>* values) {
     LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
-    const std::optional<TPanelSettings> read = m_session->ReadAllForBackup(ShownValues());
+    const std::optional<TPanelSettings> read = m_session->ReadPagesForBackup(ShownValues(), pages);
     SetCommandsEnabled(false); // the read unlocked them as it ended
+    if (values)
+        *values = read;
     if (!read)
         return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
     if (const QString error = SaveBackup(&*read); !error.isEmpty())
-        return QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + error;
+        return kBackupNotSaved + error;
     return {};
 }
 

@@ -185,9 +185,11 @@ class TForm1 : public QMainWindow {
     bool KeepSettingsBeforeFlash(QWidget* parent);
     // A flash from a file reported into the progress bar, a box and the log.
     TFileFlashReport FileFlashReport();
-    // Reads every page quietly and saves them as a backup (purpose ends the log line); returns what
-    // went wrong, empty on success. The window's commands are locked when it returns.
-    QString ReadAndSaveBackup(const QString& purpose);
+    // Reads pages quietly and saves them as a backup (purpose ends the log line); returns what went
+    // wrong, empty on success, and gives values what the read gave. The window's commands are
+    // locked when it returns.
+    QString ReadAndSaveBackup(const QString& purpose, const QList<TPageForm*>& pages,
+                              std::optional<TPanelSettings>* values = nullptr);
     // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
     // A backup of what a read for it gave; without it, of the pages with the panel's values.
     QString SaveBackup(const TPanelSettings* read = nullptr);

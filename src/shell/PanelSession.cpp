@@ -194,10 +194,6 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
     m_connection.Queue().SetDrainTarget(WindowDrainTarget(std::move(context)));
 }
 
-std::optional<TPanelSettings> TPanelSession::ReadAllForBackup(const TPanelSettings& shown) {
-    return ReadPagesForBackup(shown, QList<TPageForm*>(m_pages.begin(), m_pages.end()));
-}
-
 std::optional<TPanelSettings> TPanelSession::ReadPagesForBackup(const TPanelSettings& shown,
                                                                 const QList<TPageForm*>& pages) {
     std::uint32_t chosen = 0;

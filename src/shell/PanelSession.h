@@ -80,12 +80,10 @@ class TPanelSession {
     // Serves the main thread's events until the worker is idle again or has stopped, then applies
     // what it posted. The session's driver keeps serving it meanwhile (its timer).
     void WaitUntilIdle() { m_connection.WaitUntilIdle(); }
-    // Reads every page for a backup (a read-all without its closing message) on values of its own,
-    // starting from shown, and waits for it: what the pages show stays as it is. The values with the
-    // rules of a read when the worker is still there and the panel confirmed every field; what
-    // the panel gave is then among the panel's values.
-    std::optional<TPanelSettings> ReadAllForBackup(const TPanelSettings& shown);
-    // The same of some pages alone: what the panel holds there now, the rest as shown.
+    // Reads pages for a backup (a read-all of them without its closing message) on values of its
+    // own, starting from shown, and waits for it: what the pages show stays as it is. The values (the
+    // pages not read as shown) with the rules of a read when the worker is still there and the panel
+    // confirmed every field; what the panel gave is then among the panel's values.
     std::optional<TPanelSettings> ReadPagesForBackup(const TPanelSettings& shown,
                                                      const QList<TPageForm*>& pages);
 
