@@ -4,9 +4,12 @@
 
 #include "protocol/DevOrvel.h"
 #include "ui_queue/OutArray.h"
+#include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +120,40 @@ TformKeys::TformKeys(QWidget* parent) : TformIncl(kKeysSection, parent) {
         outer->addWidget(label);
     }
     outer->addStretch();
+
+    // A code with no partition ticked is not written: its digits turn red while it stays so.
+    for (TMaskEdit* field : etCode)
+        connect(field, &QLineEdit::textChanged, this, &TformKeys::MarkUnwrittenCodes);
+    for (const auto& row : cbRazd) {
+        for (QCheckBox* check : row) {
+            connect(check, &QCheckBox::toggled, this, &TformKeys::MarkUnwrittenCodes);
+            check->installEventFilter(this); // a disabled tick counts as cleared
+        }
+    }
+    MarkUnwrittenCodes();
+}
+
+bool TformKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        MarkUnwrittenCodes();
+    return TformIncl::eventFilter(watched, event);
+}
+
+void TformKeys::MarkUnwrittenCodes() {
+    const QList<int> unwritten = CodesWithoutPartitions(SentValues());
+    for (int n = 0; n < kAccessCodeRows; ++n) {
+        TMaskEdit* field = etCode[size_t(n)];
+        QPalette palette = field->palette();
+        const QPalette normal = QApplication::palette(field);
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Text,
+                             unwritten.contains(n) ? kStatusRed : normal.color(group, QPalette::Text));
+        field->setPalette(palette);
+    }
+}
+
+bool TformKeys::CodeMarkedUnwritten(int row) const {
+    return etCode[size_t(row)]->palette().color(QPalette::Active, QPalette::Text) == kStatusRed;
 }
 
 void TformKeys::PrepareForReadAll() {

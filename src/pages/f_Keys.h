@@ -32,12 +32,19 @@ class TformKeys : public TformIncl {
     // The code, partition ticks and duress mark of row n (from 0).
     QList<QWidget*> RowFields(std::size_t n) const;
 
+    // Whether row n's code shows as one the write leaves out (no partition ticked).
+    bool CodeMarkedUnwritten(int row) const;
+
     TMaskEdit* meMCode = nullptr;
     std::array<TMaskEdit*, kAccessCodeRows> etCode{};
     std::array<std::array<QCheckBox*, kAccessCodePartitions>, kAccessCodeRows> cbRazd{};
     std::array<QCheckBox*, kAccessCodeRows> cbForce{};
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void MarkUnwrittenCodes();
     // The codes as the slots the write packs them into.
     TPanelSettings WrittenValues() override;
     void meMCodeChange();

@@ -19,6 +19,22 @@ const TFieldInfo* FindFieldInfo(const QString& section, const QString& key) {
     return nullptr;
 }
 
+QStringList RadioGroup(const TPageFields& page, const QString& key) {
+    QStringList group;
+    bool found = false;
+    for (const TFieldInfo& field : page.fields) {
+        if (field.kind != TValueKind::Radio) {
+            if (found)
+                break;
+            group.clear();
+            continue;
+        }
+        group << QLatin1String(field.key);
+        found = found || key.compare(QLatin1String(field.key), Qt::CaseInsensitive) == 0;
+    }
+    return found ? group : QStringList();
+}
+
 std::optional<bool> HintAsBool(QStringView hint) {
     if (hint.compare(u"true", Qt::CaseInsensitive) == 0)
         return true;

@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -46,3 +47,6 @@ std::span<const TPageFields> SettingsPages();
 const TPageFields* FindPageFields(const QString& section);
 // The field of a page by section and key, letter case ignored; nullptr when there is none.
 const TFieldInfo* FindFieldInfo(const QString& section, const QString& key);
+// The radio buttons of key's group: the run of radio buttons around it in its page's table; none
+// when key is no radio button of the page.
+QStringList RadioGroup(const TPageFields& page, const QString& key);

@@ -24,23 +24,6 @@ int NumberDigits(const char* mask) {
     return !format.isEmpty() && format.count(u'9') == format.size() ? int(format.size()) : 0;
 }
 
-// The radio buttons of key's group: the run of radio buttons around it in its page's table.
-QStringList RadioGroup(const TPageFields& page, const QString& key) {
-    QStringList group;
-    bool found = false;
-    for (const TFieldInfo& field : page.fields) {
-        if (field.kind != TValueKind::Radio) {
-            if (found)
-                break;
-            group.clear();
-            continue;
-        }
-        group << QLatin1String(field.key);
-        found = found || key.compare(QLatin1String(field.key), Qt::CaseInsensitive) == 0;
-    }
-    return found ? group : QStringList();
-}
-
 QString Value(const TPanelSettings& values, const QString& section, const QString& key) {
     const auto field = values.Field(section, key);
     return field ? field->value : QString();

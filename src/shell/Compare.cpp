@@ -13,11 +13,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------------
 // Images and differences
@@ -64,20 +66,71 @@ bool IsField(const QWidget* control) {
 
 } // namespace
 
+namespace {
+
+// A radio button's caption is its group's and its own, "group: option".
+QString GroupCaption(const TFieldInfo& info) {
+    const QString caption = QString::fromUtf8(info.caption);
+    const qsizetype colon = caption.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? caption : caption.left(colon);
+}
+
+QString OptionCaption(const TFieldInfo& info) {
+    const QString caption = QString::fromUtf8(info.caption);
+    const qsizetype colon = caption.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? caption : caption.mid(colon + 2);
+}
+
+// The option a radio group holds in values (keys in lower case): its caption, "(не выбрано)" when
+// none is selected, nothing when values hold none of the group.
+std::optional<QString> SelectedOption(const QString& section, const QStringList& group,
+                                      const QHash<QString, QString>& values) {
+    bool any = false;
+    for (const QString& key : group) {
+        const auto it = values.constFind(key.toLower());
+        if (it == values.constEnd())
+            continue;
+        any = true;
+        if (HintAsBool(*it).value_or(false))
+            return OptionCaption(*FindFieldInfo(section, key));
+    }
+    return any ? std::optional<QString>(QStringLiteral("(не выбрано)")) : std::nullopt;
+}
+
+} // namespace
+
 QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTitle, const TPageImage& panel,
                                    const TPageImage& now) {
     QHash<QString, QString> held; // keys match without regard to letter case, as in the file
     for (const auto& [key, value] : panel)
         held.insert(key.toLower(), value);
+    QHash<QString, QString> sent;
+    for (const auto& [key, value] : now)
+        sent.insert(key.toLower(), value);
+    const QString section = page.PageName();
+    QSet<QString> groupsListed;
     QList<TDifference> differences;
     for (const auto& [key, value] : now) {
         const QWidget* field = page.FindField(key);
         if (!field || !IsField(field))
             continue;
         // Only what the write sends, named as the page names it.
-        const TFieldInfo* info = FindFieldInfo(page.PageName(), key);
+        const TFieldInfo* info = FindFieldInfo(section, key);
         if (!info || !info->written)
             continue;
+        if (info->kind == TValueKind::Radio) {
+            // A group is one setting: one row, the option the panel holds and the one written.
+            const QStringList group = RadioGroup(*FindPageFields(section), key);
+            if (group.isEmpty() || groupsListed.contains(group.first()))
+                continue;
+            groupsListed.insert(group.first());
+            const std::optional<QString> before = SelectedOption(section, group, held);
+            const QString after = SelectedOption(section, group, sent).value_or(QString());
+            if (before != after)
+                differences.append(
+                    {pageTitle, GroupCaption(*info), before.value_or(QStringLiteral("неизвестно")), after});
+            continue;
+        }
         const auto it = held.constFind(key.toLower());
         if (it != held.constEnd() && *it == value)
             continue;

@@ -110,6 +110,18 @@ TEST_F(SafeWrite, OnlyWhatTheWriteSendsIsListed) {
         {{"etState1", "Нарушенное"}, {"etType1", "входной"}, {"meIN1", "010"}});
     ASSERT_EQ(zoneDifferences.size(), 1);
     EXPECT_EQ(zoneDifferences[0].field, "№ шлейфа 1, задержка на выход (сек.)");
+
+    // A radio group is one setting: one row naming the option held and the one written.
+    const QList<TDifference> groupDifferences = PageDifferences(
+        common, "Общие настройки", {{"rbAlarmBtnOff", "0"}, {"rbAlarmBtnOn4", "0"}, {"rbAlarmBtnOn", "1"}},
+        {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn4", "0"}, {"rbAlarmBtnOn", "0"}});
+    ASSERT_EQ(groupDifferences.size(), 1);
+    EXPECT_EQ(groupDifferences[0].field, "Режимы работы тревожных кнопок");
+    EXPECT_EQ(groupDifferences[0].panelValue, "Мгновенно срабатывают");
+    EXPECT_EQ(groupDifferences[0].newValue, "Выключены");
+    EXPECT_TRUE(PageDifferences(common, "Общие настройки", {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn", "0"}},
+                                {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn", "0"}})
+                    .isEmpty());
 }
 
 // However long the captions and values, both value columns stay in view at the dialog's own size.
@@ -182,7 +194,14 @@ TEST_F(SafeWrite, CodesAreListedByTheSlotTheWriteFills) {
     ReadAllSettings();
     auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
     TypeNumber(keys->etCode[1], "1234");
+    EXPECT_TRUE(keys->CodeMarkedUnwritten(1));
     keys->cbRazd[1][0]->click();
+    EXPECT_FALSE(keys->CodeMarkedUnwritten(1));
+    // A tick the zones make unusable counts as cleared.
+    keys->cbRazd[1][0]->setEnabled(false);
+    EXPECT_TRUE(keys->CodeMarkedUnwritten(1));
+    keys->cbRazd[1][0]->setEnabled(true);
+    EXPECT_FALSE(keys->CodeMarkedUnwritten(1));
 
     const TModals seen = Click(form->tbtnWriteAll, true, 1);
     ASSERT_EQ(seen.tables.size(), 1);
@@ -191,13 +210,12 @@ TEST_F(SafeWrite, CodesAreListedByTheSlotTheWriteFills) {
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.codeEntries[0]; }), "1234010");
 }
 
-// A change made at the panel's keypad after the read is listed: the comparison is with what the
-// panel holds when the write starts, read just then, not with what this connection last read.
-// A code typed without a partition is not written: the list says so before, the log and the closing
-// message after.
+// A code typed without a partition is not written: the field turns red, the list says so before,
+// the log and the closing message after.
 TEST_F(SafeWrite, ACodeWithoutAPartitionIsAnnouncedNotDropped) {
     auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
     TypeNumber(keys->etCode[0], "1234");
+    EXPECT_TRUE(keys->CodeMarkedUnwritten(0));
     const TModals seen = Click(form->tbtnWriteAll, true, 1);
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_TRUE(seen.tables[0].contains(
@@ -209,6 +227,8 @@ TEST_F(SafeWrite, ACodeWithoutAPartitionIsAnnouncedNotDropped) {
         << Log().toStdString();
 }
 
+// A change made at the panel's keypad after the read is listed: the comparison is with what the
+// panel holds when the write starts, read just then, not with what this connection last read.
 TEST_F(SafeWrite, AChangeAtThePanelSinceTheReadIsListed) {
     ReadAllSettings();
     panel->WithState([](sim::PanelState& s) { s.sirenSeconds = 99; });
