@@ -4,10 +4,9 @@
 
 #include "protocol/DevOrvel.h"
 #include "ui_queue/OutArray.h"
-#include "ui_queue/StatusColour.h"
+#include "widgets/FieldMark.h"
 #include "widgets/MaskEdit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -141,19 +140,12 @@ bool TformKeys::eventFilter(QObject* watched, QEvent* event) {
 
 void TformKeys::MarkUnwrittenCodes() {
     const QList<int> unwritten = CodesWithoutPartitions(SentValues());
-    for (int n = 0; n < kAccessCodeRows; ++n) {
-        TMaskEdit* field = etCode[size_t(n)];
-        QPalette palette = field->palette();
-        const QPalette normal = QApplication::palette(field);
-        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            palette.setColor(group, QPalette::Text,
-                             unwritten.contains(n) ? kStatusRed : normal.color(group, QPalette::Text));
-        field->setPalette(palette);
-    }
+    for (int n = 0; n < kAccessCodeRows; ++n)
+        SetFieldMark(etCode[size_t(n)], TFieldMark::Unwritten, unwritten.contains(n));
 }
 
 bool TformKeys::CodeMarkedUnwritten(int row) const {
-    return etCode[size_t(row)]->palette().color(QPalette::Active, QPalette::Text) == kStatusRed;
+    return HasFieldMark(etCode[size_t(row)], TFieldMark::Unwritten);
 }
 
 void TformKeys::PrepareForReadAll() {

@@ -67,9 +67,9 @@ bool TextTakes(const QString& section, const QString& key, const QString& text) 
     return true;
 }
 
-// Where each key's value stands in the file: its line, by section and key in lower case.
-QHash<QString, int> ValueLines(const QByteArray& bytes) {
-    QHash<QString, int> lines;
+} // namespace
+
+TValueLines::TValueLines(const QByteArray& bytes) {
     QString section;
     int number = 0;
     for (const QByteArray& raw : bytes.split('\n')) {
@@ -82,14 +82,15 @@ QHash<QString, int> ValueLines(const QByteArray& bytes) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0) {
             const QString id = section + u'\n' + line.left(equals).trimmed().toLower();
-            if (!lines.contains(id))
-                lines.insert(id, number);
+            if (!m_lines.contains(id))
+                m_lines.insert(id, number);
         }
     }
-    return lines;
 }
 
-} // namespace
+int TValueLines::Line(const QString& section, const QString& key) const {
+    return m_lines.value(section.toLower() + u'\n' + key.toLower());
+}
 
 bool FieldTakes(const QString& section, const TFieldInfo& field, const QString& text, int itemCount) {
     switch (field.kind) {
@@ -119,6 +120,20 @@ bool FieldTakes(const QString& section, const TFieldInfo& field, const QString& 
     return true;
 }
 
+bool FieldTakesLoaded(const QString& section, const TFieldInfo& field, const QString& text, int itemCount) {
+    if (FieldTakes(section, field, text, itemCount))
+        return true;
+    const QLatin1String mask(field.mask);
+    const int length = mask == QLatin1String(kPortMask)  ? kPortDigits
+                       : mask == QLatin1String(kMacMask) ? int(QLatin1String("00:00:00:00:00:00").size())
+                                                         : 0;
+    if (field.kind != TValueKind::Masked || length == 0 || text.size() > length)
+        return false;
+    QString zeros = text.rightJustified(length, u' ');
+    zeros.replace(u' ', u'0');
+    return FieldTakes(section, field, zeros, itemCount);
+}
+
 QList<TSettingsProblem> CheckSettingsForWrite(const QString& path, int catalogueItems) {
     QList<TSettingsProblem> problems;
     QFile file(path);
@@ -126,7 +141,7 @@ QList<TSettingsProblem> CheckSettingsForWrite(const QString& path, int catalogue
         problems.append({{}, {}, 0, QStringLiteral("Не удалось открыть файл: ") + file.errorString()});
         return problems;
     }
-    const QHash<QString, int> lines = ValueLines(file.readAll());
+    const TValueLines lines(file.readAll());
     TIniFile ini;
     if (const QString error = ini.Open(path, TIniOpen::MustExist); !error.isEmpty()) {
         problems.append({{}, {}, 0, error});
@@ -154,7 +169,7 @@ QList<TSettingsProblem> CheckSettingsForWrite(const QString& path, int catalogue
             const QString value = ini.ReadString(section, key);
             if (FieldTakes(section, field, value, catalogueItems))
                 continue;
-            const int line = lines.value(section.toLower() + u'\n' + key.toLower());
+            const int line = lines.Line(section, key);
             problems.append({section, key, line,
                              QStringLiteral("строка %1: [%2] %3=%4 — недопустимое значение")
                                  .arg(line)

@@ -2,10 +2,13 @@
 
 #include "pages/framework/fIn.h"
 #include "settings/AccessCodes.h"
+#include "settings/Common.h"
 #include "settings/FieldTable.h"
 #include "settings/PanelSettings.h"
+#include "settings/SettingsCheck.h"
 #include "text/IniFile.h"
 #include "widgets/FieldAccess.h"
+#include "widgets/FieldMark.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -245,6 +248,47 @@ QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle) {
              QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел")});
     }
     return unwritten;
+}
+
+QStringList UnsendableFields(const QList<QPair<TPageForm*, QString>>& pages) {
+    QStringList unsendable;
+    for (const auto& [page, title] : pages) {
+        const QString section = page->PageName();
+        const TPageFields* table = FindPageFields(section);
+        if (!table)
+            continue;
+        const TPanelSettings values = page->SentValues();
+        // A code with no partition is not sent at all; the comparison and the log say so.
+        QStringList leftOut;
+        if (section.compare(kKeysSection, Qt::CaseInsensitive) == 0) {
+            for (const int n : CodesWithoutPartitions(values))
+                leftOut << CodeField(n).toLower();
+        }
+        for (const TFieldInfo& info : table->fields) {
+            const QString key = QLatin1String(info.key);
+            const QWidget* field = page->FindField(key);
+            if (!info.written || !field)
+                continue;
+            const QString caption = QString::fromUtf8(info.caption);
+            if (HasFieldMark(field, TFieldMark::Invalid)) {
+                unsendable
+                    << QStringLiteral("«%1»: %2: в файле было «%3»").arg(title, caption, InvalidValue(field));
+                continue;
+            }
+            if (leftOut.contains(key.toLower()))
+                continue;
+            const auto value = values.Field(section, key);
+            // An empty object number is written as the factory one, and the page then shows it.
+            if (value && section.compare(kCommonSection, Qt::CaseInsensitive) == 0 &&
+                key == kObjectNumberField && value->value.trimmed().isEmpty())
+                continue;
+            const auto* combo = qobject_cast<const QComboBox*>(field);
+            if (value && !FieldTakes(section, info, value->value, combo ? combo->count() : -1))
+                unsendable
+                    << QStringLiteral("«%1»: %2: «%3»").arg(title, caption, ShownValue(field, value->value));
+        }
+    }
+    return unsendable;
 }
 
 bool ConfirmWrite(QWidget* parent, const QList<QPair<TPageForm*, QString>>& pages,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,6 +44,10 @@ QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTit
 // The codes of the codes page that its write leaves out (no partition ticked), as rows of the
 // comparison; none for another page.
 QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle);
+
+// The fields of pages (each with its title) that a write could not send as they show: a value a file
+// gave that the field could not take, or one its write cannot encode. Each as the installer reads it.
+QStringList UnsendableFields(const QList<QPair<TPageForm*, QString>>& pages);
 
 // A stored value as the field shows it: "да"/"нет" for a check box or radio button, a combo box's
 // item text for its index, text as it is ("(пусто)" for none).

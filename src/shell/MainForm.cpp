@@ -698,6 +698,8 @@ void TForm1::tbtnWriteClick() {
         return;
     m_shownPage->PrepareForWrite();
     const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
+    if (!SendableAsShown(pages, QStringLiteral("Запись страницы")))
+        return;
     if (CompareEnabled()) {
         const TBaseline baseline = ReadBeforeWrite(pages, false);
         if (!baseline.go || !WriteConfirmed(pages, baseline.panel))
@@ -757,12 +759,33 @@ bool TForm1::WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<
         LogLine(QStringLiteral("Настройки в панели не известны: запись без сравнения."));
         return true;
     }
+    return ConfirmWrite(this, Titled(pages), *panel, [this](const QString& text) { LogLine(text); });
+}
+
+QList<QPair<TPageForm*, QString>> TForm1::Titled(const QList<TPageForm*>& pages) const {
     QList<QPair<TPageForm*, QString>> titled;
     for (TPageForm* page : pages) {
         const auto at = std::find(m_pages.begin(), m_pages.end(), page);
         titled.append({page, QString::fromUtf8(kPageTable[size_t(at - m_pages.begin())].treeText)});
     }
-    return ConfirmWrite(this, titled, *panel, [this](const QString& text) { LogLine(text); });
+    return titled;
+}
+
+bool TForm1::SendableAsShown(const QList<TPageForm*>& pages, const QString& command) {
+    const QStringList unsendable = UnsendableFields(Titled(pages));
+    if (unsendable.isEmpty())
+        return true;
+    const QString refusal = QStringLiteral("Запись не выполнена: эти значения нельзя записать в панель так, "
+                                           "как они показаны. Исправьте их и запишите снова.");
+    LogLine(refusal);
+    for (const QString& field : unsendable)
+        LogLine(QStringLiteral("  ") + field);
+    constexpr qsizetype kListed = 12;
+    QString list = unsendable.mid(0, kListed).join(u'\n');
+    if (unsendable.size() > kListed)
+        list += QStringLiteral("\n… и ещё %1 (в отладочных сообщениях)").arg(unsendable.size() - kListed);
+    QMessageBox::warning(this, command, refusal + QStringLiteral("\n\n") + list);
+    return false;
 }
 
 void TForm1::PrepareReadAll() {
@@ -773,6 +796,8 @@ void TForm1::tbtnWriteAllClick() {
     if (!WorkerTakesRequests())
         return;
     const QList<TPageForm*> pages = PanelPages(AllPages());
+    if (!SendableAsShown(pages, QStringLiteral("Запись всех настроек")))
+        return;
     const TBaseline baseline = ReadBeforeWrite(pages, true);
     if (!baseline.go)
         return;

@@ -208,6 +208,11 @@ class TForm1 : public QMainWindow {
     // The differences the pages' write would make from panel, unless current.ini turns that off.
     // True: write.
     bool WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<TPanelSettings>& panel);
+    // The pages with the titles the tree gives them.
+    QList<QPair<TPageForm*, QString>> Titled(const QList<TPageForm*>& pages) const;
+    // Whether every field of pages can be sent as shown; if not, nothing is written and the
+    // installer is told which (command: the box's title).
+    bool SendableAsShown(const QList<TPageForm*>& pages, const QString& command);
     // Among pages, those with settings the panel holds (the write-all pages).
     QList<TPageForm*> PanelPages(const QList<TPageForm*>& pages) const;
     QList<TPageForm*> AllPages() const;

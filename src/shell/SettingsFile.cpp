@@ -3,6 +3,7 @@
 #include "settings/FieldTable.h"
 #include "settings/PageTable.h"
 #include "settings/PanelSettings.h"
+#include "settings/SettingsCheck.h"
 #include "settings/SettingsCodec.h"
 
 #include "operations/Backups.h"
@@ -10,16 +11,19 @@
 #include "protocol/MasterKey.h"
 #include "text/IniFile.h"
 #include "widgets/FieldAccess.h"
+#include "widgets/FieldMark.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------------
 // All settings
@@ -123,6 +127,60 @@ QStringList PagesWithAbsentKeys(const TIniFile& ini) {
     return pages;
 }
 
+namespace {
+
+// A value of a settings file that its field cannot take.
+struct TInvalidValue {
+    QWidget* field;
+    const TFieldInfo* info;
+    QString value;
+    int line;
+    bool kept; // the field keeps what it showed (a text field would show the value changed)
+};
+
+int ItemCount(const QWidget* field) {
+    const auto* combo = qobject_cast<const QComboBox*>(field);
+    return combo ? combo->count() : -1;
+}
+
+// The values of ini that their fields cannot take. The text fields among them keep what they show:
+// their values in ini (in memory only) become the shown ones, so that a load leaves them as they are.
+QList<TInvalidValue> TakeOutInvalidValues(TIniFile& ini, const QString& path,
+                                          const TSettingsTargets& targets) {
+    QList<TInvalidValue> invalid;
+    QFile file(path);
+    const TValueLines lines(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    for (TPageForm* page : targets.loadOrder) {
+        const QString section = page->PageName();
+        const TPageFields* table = FindPageFields(section);
+        if (!table || !ini.SectionExists(section))
+            continue;
+        std::optional<TPanelSettings> shown;
+        for (const TFieldInfo& info : table->fields) {
+            const QString key = QLatin1String(info.key);
+            QWidget* field = page->FindField(key);
+            if (!field || !ini.ValueExists(section, key))
+                continue;
+            const QString value = ini.ReadString(section, key);
+            if (FieldTakesLoaded(section, info, value, ItemCount(field)))
+                continue;
+            // Check boxes, radio buttons and lists follow the file's own rules for odd values.
+            const bool kept = info.kind == TValueKind::Text || info.kind == TValueKind::Masked ||
+                              info.kind == TValueKind::Number;
+            if (kept) {
+                if (!shown)
+                    shown = StoredValues(*page);
+                if (const auto now = shown->Field(section, key))
+                    ini.WriteString(section, key, now->value);
+            }
+            invalid.append({field, &info, value, lines.Line(section, key), kept});
+        }
+    }
+    return invalid;
+}
+
+} // namespace
+
 QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets,
                          const std::function<void(const QString&)>& log) {
     TIniFile ini;
@@ -146,10 +204,22 @@ QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets,
         loaded.comPort = nullptr;
         loaded.masterKey = nullptr;
     }
+    const QList<TInvalidValue> invalid = TakeOutInvalidValues(ini, path, targets);
     try {
         LoadAllSettings(ini, loaded);
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what()); // the pages keep the values set so far
+    }
+    // Marked once the load has set every field: what changes a field from now on clears its mark.
+    for (const TInvalidValue& bad : invalid) {
+        MarkInvalidValue(bad.field, bad.value);
+        if (log)
+            log(QStringLiteral("Файл %1, строка %2: %3=%4 — недопустимое значение; поле «%5» %6.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(bad.line)
+                    .arg(QLatin1String(bad.info->key), bad.value, QString::fromUtf8(bad.info->caption),
+                         bad.kept ? QStringLiteral("сохранило прежнее значение и отмечено красным")
+                                  : QStringLiteral("отмечено красным")));
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "settings/SettingsCheck.h"
+#include "settings/FieldTable.h"
 #include "support/Files.h"
 #include "support/QtPrint.h"
 #include "text/Cp1251.h"
@@ -146,4 +147,32 @@ TEST_F(SettingsCheck, AMissingKeyIsNamedAndAFileThatCannotBeReadIsAProblem) {
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems[0].text, QStringLiteral("[formLAN] нет ключа meMASK"));
     EXPECT_EQ(CheckSettingsForWrite(dir.filePath(QStringLiteral("none.ini")), kCatalogueItems).size(), 1);
+}
+
+// A file loaded into the window: the port's and MAC address's blanks are zeros there, as the page
+// makes them; nothing else is let through.
+TEST(SettingsCheckLoaded, BlanksCountAsZerosInThePortAndMacOnly) {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"formLAN", "mePort", "1 443", true},
+        {"formLAN", "meMac", "B:CD:EF:01:23:45", true}, // the file trimmed the leading blank
+        {"formLAN", "meMac", "0B:CD: F:01:23:45", true},
+        {"formLAN", "mePort", "70000", false},
+        {"formLAN", "meMac", "GG:00:00:00:00:00", false},
+        {"formLAN", "meMac", "B:CD:EF:01:23:4", false},
+        {"formLAN", "meMIP", "300 . 400 . 1 . 1", false},
+        {"formKeys", "etCode1", "12a4", false},
+        {"formCommon", "etO", "ZZZZ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const TFieldInfo* field = FindFieldInfo(QLatin1String(c.section), QLatin1String(c.key));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(FieldTakesLoaded(QLatin1String(c.section), *field, QString::fromUtf8(c.value), -1),
+                  c.taken);
+    }
 }

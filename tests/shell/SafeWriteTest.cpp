@@ -3,10 +3,12 @@
 #include "pages/f_razd.h"
 #include "pages/f_sh.h"
 #include "shell/Compare.h"
+#include "shell/SettingsFile.h"
 #include "support/Files.h"
 #include "support/Typing.h"
 #include "support/WindowFixture.h"
 #include "text/IniFile.h"
+#include "widgets/FieldMark.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -464,4 +466,67 @@ TEST_F(SafeWriteSlowPanel, WhatIsTypedWhileAReadRunsStaysOutOfTheBackupAndThePan
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_TRUE(seen.tables[0].contains(SirenRow("077", "045")));
     EXPECT_EQ(SirenSeconds(), 77);
+}
+
+// ---- Values that cannot go as shown ------------------------------------------------------------
+
+// A value a file gives that its field cannot take is not changed into another: the field keeps what
+// it showed, red, and the log names the line. No write goes out until it is put right.
+TEST_F(SafeWrite, AFileValueItsFieldCannotTakeIsMarkedAndNotWritten) {
+    auto* keys = form->PageAs<TformKeys>(TPageId::Keys);
+    const QString path = dir.filePath("odd.ini");
+    ASSERT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
+    TIniFile ini;
+    ASSERT_EQ(ini.Open(path), "");
+    ini.WriteString("formKeys", "etCode1", "12a4");
+    ini.WriteString("formRazd", "etSyr", "9x9");
+    ASSERT_EQ(ini.Save(), "");
+    const QString code = keys->etCode[0]->text();
+    const QString siren = razd->etSyr->text();
+    QStringList logged;
+    ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets(), [&](const QString& line) { logged << line; }),
+              "");
+    EXPECT_EQ(keys->etCode[0]->text(), code);
+    EXPECT_EQ(razd->etSyr->text(), siren);
+    EXPECT_TRUE(HasFieldMark(keys->etCode[0], TFieldMark::Invalid));
+    EXPECT_TRUE(HasFieldMark(razd->etSyr, TFieldMark::Invalid));
+    EXPECT_FALSE(HasFieldMark(keys->etCode[1], TFieldMark::Invalid));
+    EXPECT_TRUE(logged.join(u'\n').contains(
+        QStringLiteral("строка %1: etCode1=12a4 — недопустимое значение; поле «Коды: 1, Код» сохранило "
+                       "прежнее значение и отмечено красным.")
+            .arg(QString::fromLatin1(ReadBytes(path).left(ReadBytes(path).indexOf("\netCode1=") + 1))
+                     .count(u'\n') +
+                 1)))
+        << logged.join(u'\n').toStdString();
+
+    panel->ClearReceived();
+    const TModals refused = Click(form->tbtnWriteAll, true, 1);
+    EXPECT_TRUE(refused.tables.isEmpty());
+    ASSERT_EQ(refused.boxes.size(), 1);
+    EXPECT_TRUE(refused.boxes[0].contains("«Коды»: Коды: 1, Код: в файле было «12a4»"))
+        << refused.boxes[0].toStdString();
+    EXPECT_TRUE(refused.boxes[0].contains("в файле было «9x9»")) << refused.boxes[0].toStdString();
+    EXPECT_TRUE(panel->Received().empty());
+    EXPECT_TRUE(form->tbtnWriteAll->isEnabled());
+
+    // Put right, the fields lose their marks and the write goes on to its comparison.
+    TypeNumber(keys->etCode[0], "1234");
+    TypeNumber(razd->etSyr, "045");
+    EXPECT_FALSE(HasFieldMark(keys->etCode[0], TFieldMark::Invalid));
+    EXPECT_FALSE(HasFieldMark(razd->etSyr, TFieldMark::Invalid));
+    const TModals compared = Click(form->tbtnWriteAll, false, 0);
+    EXPECT_EQ(compared.tables.size(), 1);
+}
+
+// A value a field holds but its write cannot encode (a list with nothing selected) is listed and
+// nothing is sent.
+TEST_F(SafeWrite, AFieldItsWriteCannotEncodeIsListedNotSent) {
+    form->PageAs<TformShleif>(TPageId::Shleif)->cbAdemco[0]->setCurrentIndex(-1);
+    panel->ClearReceived();
+    const TModals refused = Click(form->tbtnWriteAll, true, 1);
+    EXPECT_TRUE(refused.tables.isEmpty());
+    ASSERT_EQ(refused.boxes.size(), 1);
+    EXPECT_TRUE(refused.boxes[0].contains("«Параметры шлейфов»: № шлейфа 1, AdemcoID: «(не выбрано)»"))
+        << refused.boxes[0].toStdString();
+    EXPECT_TRUE(panel->Received().empty());
 }
