@@ -186,10 +186,14 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
     setObjectName(QStringLiteral("dlgCompare"));
     setWindowTitle(QStringLiteral("Сравнение с настройками панели"));
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(QStringLiteral("Запись изменит в панели следующие параметры: %1.\n"
-                                           "Значения в панели: прочитано из панели только что.")
-                                .arg(differences.size()),
-                            this);
+    const auto leftOut =
+        std::count_if(differences.begin(), differences.end(), [](const TDifference& d) { return d.leftOut; });
+    QString counts =
+        QStringLiteral("Запись изменит в панели следующие параметры: %1.").arg(differences.size() - leftOut);
+    if (leftOut > 0)
+        counts += QStringLiteral(" Не будут записаны: %1.").arg(leftOut);
+    auto* note =
+        new QLabel(counts + QStringLiteral("\nЗначения в панели: прочитано из панели только что."), this);
     note->setObjectName(QStringLiteral("lbCompareNote"));
     layout->addWidget(note);
 
@@ -245,7 +249,7 @@ QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle) {
         const auto code = values.Field(kKeysSection, CodeField(n));
         unwritten.append(
             {pageTitle, QStringLiteral("Код %1 (строка %2)").arg(code->value.trimmed()).arg(n + 1),
-             QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел")});
+             QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел"), true});
     }
     return unwritten;
 }

@@ -33,6 +33,7 @@ struct TDifference {
     QString field;
     QString panelValue;
     QString newValue;
+    bool leftOut = false; // a field the write will not send (said in newValue), not a change
 };
 
 // The page's fields whose value in now differs from panel, in the page's order. Keys that name no

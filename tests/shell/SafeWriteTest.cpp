@@ -222,6 +222,16 @@ TEST_F(SafeWrite, ACodeWithoutAPartitionIsAnnouncedNotDropped) {
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_TRUE(seen.tables[0].contains(
         QStringList{"Коды", "Код 1234 (строка 1)", "—", "не будет записан: не отмечен ни один раздел"}));
+    // Counted apart from the changes.
+    const auto leftOut =
+        std::count_if(seen.tables[0].begin(), seen.tables[0].end(),
+                      [](const QStringList& row) { return row[3].startsWith("не будет записан"); });
+    ASSERT_EQ(seen.notes.size(), 1);
+    EXPECT_TRUE(seen.notes[0].startsWith(QStringLiteral("Запись изменит в панели следующие параметры: %1. "
+                                                        "Не будут записаны: %2.\n")
+                                             .arg(seen.tables[0].size() - leftOut)
+                                             .arg(leftOut)))
+        << seen.notes[0].toStdString();
     EXPECT_EQ(seen.boxes,
               QStringList{"Запись всех параметров завершена с ошибками: часть страниц записана не "
                           "полностью. Подробности в отладочных сообщениях."});
