@@ -13,6 +13,7 @@
 #include "text/Cp1251.h"
 #include "text/HexDigit.h"
 #include "text/IniFile.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 
 #include <QDir>
@@ -412,18 +413,20 @@ THistoryView TformHistory::View(TDevOrvel& device) {
     view.cache = &RecordCache;
     view.pageStart = &PageStart;
     view.pageStarts = [&device, this] { device.Synchronize([this] { StringGrid1->viewport()->update(); }); };
-    view.record = [&device, this](int row, quint16 number, const THistoryFetch& fetch) {
+    view.record = [&device, this, grid = ViewTargetOf(StringGrid1)](int row, quint16 number,
+                                                                    const THistoryFetch& fetch) {
         for (const auto& [column, text] : DecodeHistoryRecord(number, fetch))
-            device.Queue().PostGridCell(StringGrid1, text, row, column);
+            device.Queue().PostGridCell(grid, text, row, column);
         // The worker waits for the row to be painted, so the page fills record by record.
         device.Synchronize([this, row] {
             PaintRow(row);
             StringGrid1->viewport()->repaint();
         });
     };
-    view.pageButtons = [&device, this](bool enabled) {
-        device.Queue().PostEnabled(btnBackward, enabled);
-        device.Queue().PostEnabled(Button2, enabled);
+    view.pageButtons = [&device, backward = ViewTargetOf(btnBackward),
+                        forward = ViewTargetOf(Button2)](bool enabled) {
+        device.Queue().PostEnabled(backward, enabled);
+        device.Queue().PostEnabled(forward, enabled);
     };
     return view;
 }

@@ -4,6 +4,7 @@
 
 #include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "widgets/Trislider.h"
 
@@ -548,10 +549,10 @@ class TThresholdEvents : public TPageEvents {
         : TPageEvents(queue, page, std::move(labels), std::move(readFields)), m_queue(queue), m_page(page) {}
     void ThresholdCodes(int n, const std::array<int, 5>& c) override {
         for (int k = 0; k < 5; ++k)
-            m_queue.PostSlider(m_page.tsn[size_t(n)], k, QString::number(c[size_t(k)]));
+            m_queue.PostSlider(ViewTargetOf(m_page.tsn[size_t(n)]), k, QString::number(c[size_t(k)]));
         const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
         for (int k = 0; k < 4; ++k)
-            m_queue.PostSlider(m_page.ts2n[size_t(n)], k, QString::number(one[size_t(k)]));
+            m_queue.PostSlider(ViewTargetOf(m_page.ts2n[size_t(n)]), k, QString::number(one[size_t(k)]));
     }
 
   private:
@@ -569,14 +570,14 @@ std::unique_ptr<TTransferEvents> TformACP::TransferView(TOutArray& queue, QHash<
 
 void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     // Both sliders of input n show reading n; a reading not taken in this poll leaves them alone.
-    std::array<std::array<QWidget*, 2>, kAdcInputs> sliders{};
+    std::array<std::array<TViewTarget, 2>, kAdcInputs> sliders{};
     for (int n = 0; n < kAdcInputs; ++n)
-        sliders[size_t(n)] = {tsn[size_t(n)], ts2n[size_t(n)]};
+        sliders[size_t(n)] = {ViewTargetOf(tsn[size_t(n)]), ViewTargetOf(ts2n[size_t(n)])};
     routines.liveReadings = [&device, sliders](const TLiveReadings& readings) {
         for (size_t n = 0; n < readings.size(); ++n) {
             if (!readings[n])
                 continue;
-            for (QWidget* slider : sliders[n])
+            for (const TViewTarget& slider : sliders[n])
                 device.Queue().PostSlider(slider, *readings[n], QStringLiteral("position"));
         }
     };

@@ -21,6 +21,7 @@
 #include "shell/fWaiting.h"
 #include "text/Cp1251.h"
 #include "text/IniFile.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/Synchronize.h"
 #include "widgets/ComboBoxPatch.h"
@@ -160,9 +161,8 @@ void TForm1::CreateProtocol() {
 }
 
 std::function<void(const QString&)> TForm1::ConnectionStatusLine() {
-    return [&queue = m_session->Device().Queue(), line = m_splash->StatusLine](const QString& text) {
-        queue.PostControl(line, text);
-    };
+    return [&queue = m_session->Device().Queue(), line = ViewTargetOf(m_splash->StatusLine)](
+               const QString& text) { queue.PostControl(line, text); };
 }
 
 void TForm1::LinkProtocolToWindow() {
@@ -170,16 +170,19 @@ void TForm1::LinkProtocolToWindow() {
     TOutArray& queue = m_session->Device().Queue();
     TDevOrvel::TWindowLinks links;
     links.connectionStatus = ConnectionStatusLine();
-    links.connected = [&queue, ok = m_splash->HiddenOk] { queue.PostClick(ok); };
-    links.versionRead = [&queue, panel = StatusPanels[2]](const QString& version) {
+    links.connected = [&queue, ok = ViewTargetOf(m_splash->HiddenOk)] { queue.PostClick(ok); };
+    links.versionRead = [&queue, panel = ViewTargetOf(StatusPanels[2])](const QString& version) {
         queue.PostStatus(version, panel);
     };
     links.masterKey = [key = m_connectDlg->meMasterKey] { return FieldText(key); };
-    links.operationStatus = [&queue, panel = lbOperation](const QString& text) {
+    links.operationStatus = [&queue, panel = ViewTargetOf(lbOperation)](const QString& text) {
         queue.PostStatus(text, panel);
     };
-    links.pageReached = [this, &queue, tree = tv1](int position) {
-        queue.PostShow(Pages()[size_t(position)]);
+    std::vector<TViewTarget> pages;
+    for (TPageForm* page : m_pages)
+        pages.push_back(ViewTargetOf(page));
+    links.pageReached = [&queue, pages, tree = ViewTargetOf(tv1)](int position) {
+        queue.PostShow(pages[size_t(position)]);
         queue.PostSelectNode(tree, position);
     };
     m_lockedControls = LockedToolButtons();
@@ -187,13 +190,18 @@ void TForm1::LinkProtocolToWindow() {
         for (QWidget* control : page->OperationLockedControls())
             m_lockedControls.push_back(control);
     }
-    links.lockCommands = [&queue, tree = tv1, controls = m_lockedControls,
-                          menus = LockedMenus()](bool locked) {
-        queue.PostEnabled(tree, !locked);
-        for (QWidget* control : controls)
-            queue.PostEnabled(control, !locked);
-        for (QAction* menu : menus)
-            queue.PostMenuItem(menu, !locked);
+    std::vector<TViewTarget> locked;
+    for (QWidget* control : m_lockedControls)
+        locked.push_back(ViewTargetOf(control));
+    std::vector<TViewTarget> menus;
+    for (QAction* menu : LockedMenus())
+        menus.push_back(ViewTargetOf(menu));
+    links.lockCommands = [&queue, tree = ViewTargetOf(tv1), locked, menus](bool lock) {
+        queue.PostEnabled(tree, !lock);
+        for (const TViewTarget& control : locked)
+            queue.PostEnabled(control, !lock);
+        for (const TViewTarget& menu : menus)
+            queue.PostMenuItem(menu, !lock);
     };
     links.resetUpdateState = [this] { m_updateDlg->SetState(TformUpdateIns::StateIdle); };
     links.offerUpdate = [this](quint16 major, quint16 minor) { m_updateDlg->OfferUpdate(major, minor); };
@@ -362,6 +370,15 @@ void TForm1::BuildMenus() {
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("Помощь"));
     mnuHelp->addAction(mnuAbout);
+
+    // Named, as the update queue names what it locks and unlocks.
+    for (const auto& [menu, name] : {std::pair{mnuFile, "mnuFile"},
+                                     {mnuConnection, "mnuConnection"},
+                                     {mnuPanel, "mnuPanel"},
+                                     {mnuSettings, "mnuSettings"},
+                                     {mnuDebug, "mnuDebug"},
+                                     {mnuHelp, "mnuHelp"}})
+        menu->menuAction()->setObjectName(QLatin1String(name));
 
     // Entries act only while their menu is enabled: Qt lets the short-cut of an entry fire even
     // when its menu is locked, and a locked menu must keep Ctrl+L from loading pages mid-read.
@@ -619,11 +636,12 @@ void TForm1::mnuConnectClick() {
     TModemLinks links;
     links.status = ConnectionStatusLine();
     // A worker that ends by itself (the link lost) disconnects the window.
-    links.ended = [&queue, &sync = m_session->Device().Sync(), button = tbtnDisconnect] {
+    links.ended = [&queue, &sync = m_session->Device().Sync(), button = tbtnDisconnect,
+                   target = ViewTargetOf(tbtnDisconnect)] {
         bool enabled = false;
         sync.Synchronize([&] { enabled = button->isEnabled(); });
         if (enabled)
-            queue.PostClick(button);
+            queue.PostClick(target);
     };
     m_session->StartWorker(port, std::move(links));
     if (m_splash->exec() == QDialog::Accepted && Worker() && !Worker()->StopRequested()) {

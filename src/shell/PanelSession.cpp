@@ -169,6 +169,7 @@ void TPanelSession::SetApplyContext(QPlainTextEdit* memo, QWidget* dialogParent,
     TApplyContext context;
     context.memo = memo;
     context.dialogParent = dialogParent;
+    context.find = ViewFinder(dialogParent);
     context.sliderRule = [](QWidget* slider, int value, const QString& text) {
         for (QWidget* w = slider; w; w = w->parentWidget()) {
             if (auto* page = qobject_cast<TPageForm*>(w)) {

@@ -8,14 +8,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -55,7 +58,70 @@ void ApplyToTree(QTreeWidget* tree, const QString& text) {
     tree->setUpdatesEnabled(true);
 }
 
+bool IsPage(const QObject* object) {
+    return object->property("settingsPage").toBool();
+}
+
+template <class T> T* Found(const TApplyContext& context, const TViewTarget& target) {
+    return context.find ? qobject_cast<T*>(context.find(target)) : nullptr;
+}
+
 } // namespace
+
+TViewTarget ViewTargetOf(const QObject* control) {
+    if (!control)
+        return {};
+    // A control without a name cannot be found again: its records go nowhere, and say so.
+    if (control->objectName().isEmpty() && !IsPage(control)) {
+        qWarning("A control without a name (%s) is named to the update queue",
+                 control->metaObject()->className());
+        return {};
+    }
+    for (const QObject* o = control; o; o = o->parent()) {
+        if (IsPage(o))
+            return {o->objectName(), o == control ? QString() : control->objectName()};
+    }
+    return {QString(), control->objectName()};
+}
+
+QObject* FindViewTarget(QObject* root, const TViewTarget& target) {
+    // An empty name would match every unnamed object.
+    if (!root || (target.scope.isEmpty() && target.name.isEmpty()))
+        return nullptr;
+    QObject* within = root;
+    if (!target.scope.isEmpty()) {
+        within = nullptr;
+        if (IsPage(root) && root->objectName() == target.scope)
+            within = root;
+        for (QObject* page : root->findChildren<QObject*>(target.scope)) {
+            if (!within && IsPage(page))
+                within = page;
+        }
+        if (!within || target.name.isEmpty())
+            return within;
+    } else if (root->objectName() == target.name) {
+        return root;
+    }
+    // The first of that name that belongs to the same scope: a page's control is no window's.
+    for (QObject* candidate : within->findChildren<QObject*>(target.name)) {
+        if (ViewTargetOf(candidate).scope == target.scope)
+            return candidate;
+    }
+    return nullptr;
+}
+
+std::function<QObject*(const TViewTarget&)> ViewFinder(QObject* root) {
+    auto found = std::make_shared<QHash<QString, QPointer<QObject>>>();
+    return [root = QPointer<QObject>(root), found](const TViewTarget& target) -> QObject* {
+        const QString key = target.scope + u'\n' + target.name;
+        if (const auto it = found->constFind(key); it != found->constEnd() && *it)
+            return *it;
+        QObject* control = FindViewTarget(root, target);
+        if (control)
+            found->insert(key, control);
+        return control;
+    };
+}
 
 void ApplyControlText(QWidget* control, const QString& text) {
     switch (FieldKindOf(control)) {
@@ -113,21 +179,24 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     }
     case kControlOut: {
         const auto& out = static_cast<const TControlOut&>(record);
-        ApplyControlText(out.Control, out.Text);
-        if (out.PanelValue && out.Control && context.panelValue)
-            context.panelValue(out.Control);
+        QWidget* control = Found<QWidget>(context, out.Control);
+        if (!control)
+            break;
+        ApplyControlText(control, out.Text);
+        if (out.PanelValue && context.panelValue)
+            context.panelValue(control);
         break;
     }
     case kCompOut: {
         const auto& out = static_cast<const TCompOut&>(record);
-        if (out.Item)
-            out.Item->setEnabled(out.Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        if (auto* item = Found<QAction>(context, out.Item))
+            item->setEnabled(out.Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         break;
     }
     case kTriSliderOut: {
         const auto& out = static_cast<const TTriSliderOut&>(record);
-        if (context.sliderRule && out.Slider)
-            context.sliderRule(out.Slider, out.Value, out.Text);
+        if (QWidget* slider = Found<QWidget>(context, out.Slider); slider && context.sliderRule)
+            context.sliderRule(slider, out.Value, out.Text);
         break;
     }
     case kMsgOut: {
@@ -155,31 +224,32 @@ void ApplyRecord(const TOutElement& record, const TApplyContext& context) {
     }
     case kStatusOut: {
         const auto& out = static_cast<const TStatusOut&>(record);
-        if (out.Panel)
-            out.Panel->setText(out.Text);
+        if (auto* panel = Found<QLabel>(context, out.Panel))
+            panel->setText(out.Text);
         break;
     }
     case kGridOut: {
         const auto& out = static_cast<const TOutStringGrid&>(record);
-        if (!out.Grid || out.Column < 0 || out.Column >= out.Grid->columnCount())
+        auto* grid = Found<QTableWidget>(context, out.Grid);
+        if (!grid || out.Column < 0 || out.Column >= grid->columnCount())
             break;
         // Row 0 is the fixed header row, which Qt keeps apart from the cells.
         if (out.Row == 0) {
-            out.Grid->setHorizontalHeaderItem(out.Column, new QTableWidgetItem(out.Text));
+            grid->setHorizontalHeaderItem(out.Column, new QTableWidgetItem(out.Text));
             break;
         }
         const int row = out.Row - 1;
-        if (row < 0 || row >= out.Grid->rowCount())
+        if (row < 0 || row >= grid->rowCount())
             break;
-        if (QTableWidgetItem* item = out.Grid->item(row, out.Column))
+        if (QTableWidgetItem* item = grid->item(row, out.Column))
             item->setText(out.Text);
         else
-            out.Grid->setItem(row, out.Column, new QTableWidgetItem(out.Text));
+            grid->setItem(row, out.Column, new QTableWidgetItem(out.Text));
         break;
     }
     case kColorOut: {
         const auto& out = static_cast<const TControlOut&>(record);
-        SetStatusColour(out.Control, out.Colour);
+        SetStatusColour(Found<QWidget>(context, out.Control), out.Colour);
         break;
     }
     default:

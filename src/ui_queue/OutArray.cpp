@@ -51,23 +51,23 @@ void TOutArray::PostLog(const QString& text, bool show, bool stamp) {
     Post(std::make_unique<TMemoOut>(stamp ? Stamp() + text : text, show));
 }
 
-void TOutArray::PostControl(QWidget* control, const QString& text) {
+void TOutArray::PostControl(const TViewTarget& control, const QString& text) {
     Post(std::make_unique<TControlOut>(control, text));
 }
 
-void TOutArray::PostChecked(QWidget* control, bool flag) {
+void TOutArray::PostChecked(const TViewTarget& control, bool flag) {
     PostControl(control, flag ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void TOutArray::PostMenuItem(QAction* item, const QString& text) {
+void TOutArray::PostMenuItem(const TViewTarget& item, const QString& text) {
     Post(std::make_unique<TCompOut>(item, text));
 }
 
-void TOutArray::PostSlider(QWidget* slider, int value, const QString& text) {
+void TOutArray::PostSlider(const TViewTarget& slider, int value, const QString& text) {
     Post(std::make_unique<TTriSliderOut>(slider, value, text));
 }
 
-void TOutArray::PostPutBack(QWidget* control, const QString& text) {
+void TOutArray::PostPutBack(const TViewTarget& control, const QString& text) {
     Post(std::make_unique<TControlOut>(control, text, false));
 }
 
@@ -79,15 +79,15 @@ void TOutArray::PostMessageBox(const QString& text) {
     Post(std::make_unique<TMsgOut>(text));
 }
 
-void TOutArray::PostStatus(const QString& text, QLabel* panel) {
+void TOutArray::PostStatus(const QString& text, const TViewTarget& panel) {
     Post(std::make_unique<TStatusOut>(text, panel));
 }
 
-void TOutArray::PostGridCell(QTableWidget* grid, const QString& text, int row, int column) {
+void TOutArray::PostGridCell(const TViewTarget& grid, const QString& text, int row, int column) {
     Post(std::make_unique<TOutStringGrid>(grid, row, column, text));
 }
 
-void TOutArray::PostColor(QWidget* control, const QColor& colour) {
+void TOutArray::PostColor(const TViewTarget& control, const QColor& colour) {
     Post(std::make_unique<TControlOut>(control, colour));
 }
 

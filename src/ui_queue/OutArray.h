@@ -34,25 +34,27 @@ class TOutArray {
     // Posting (producer). A full ring makes the producer wait for a free slot; a record is dropped
     // only when the producer is asked to stop while it waits.
     void PostLog(const QString& text, bool show = true, bool stamp = true);
-    void PostControl(QWidget* control, const QString& text);
+    void PostControl(const TViewTarget& control, const QString& text);
     // A value that is not the panel's: one from before a read that did not fill it, or one shown while a
     // read runs.
-    void PostPutBack(QWidget* control, const QString& text);
-    void PostChecked(QWidget* control, bool flag);
-    void PostMenuItem(QAction* item, const QString& text);
-    void PostMenuItem(QAction* item, bool enabled) { PostMenuItem(item, BoolText(enabled)); }
-    void PostSlider(QWidget* slider, int value, const QString& text);
+    void PostPutBack(const TViewTarget& control, const QString& text);
+    void PostChecked(const TViewTarget& control, bool flag);
+    void PostMenuItem(const TViewTarget& item, const QString& text);
+    void PostMenuItem(const TViewTarget& item, bool enabled) { PostMenuItem(item, BoolText(enabled)); }
+    void PostSlider(const TViewTarget& slider, int value, const QString& text);
     void PostMessageBox(const QString& text);
     void PostRefusal(const QString& caption, const QString& text);
-    void PostStatus(const QString& text, QLabel* panel);
-    void PostGridCell(QTableWidget* grid, const QString& text, int row, int column); // history grid
-    void PostColor(QWidget* control, const QColor& colour);
+    void PostStatus(const QString& text, const TViewTarget& panel);
+    void PostGridCell(const TViewTarget& grid, const QString& text, int row, int column); // history grid
+    void PostColor(const TViewTarget& control, const QColor& colour);
 
     // Typed forms of the control record's texts.
-    void PostEnabled(QWidget* control, bool enabled) { PostControl(control, BoolText(enabled)); }
-    void PostClick(QWidget* button) { PostControl(button, QStringLiteral("Click")); }
-    void PostShow(QWidget* control) { PostControl(control, QStringLiteral("Show")); }
-    void PostSelectNode(QWidget* tree, int position) { PostControl(tree, QString::number(position)); }
+    void PostEnabled(const TViewTarget& control, bool enabled) { PostControl(control, BoolText(enabled)); }
+    void PostClick(const TViewTarget& button) { PostControl(button, QStringLiteral("Click")); }
+    void PostShow(const TViewTarget& control) { PostControl(control, QStringLiteral("Show")); }
+    void PostSelectNode(const TViewTarget& tree, int position) {
+        PostControl(tree, QString::number(position));
+    }
 
     // The stop request the producer thread honours while it waits on a full ring.
     void SetStopCheck(std::function<bool()> stopRequested);

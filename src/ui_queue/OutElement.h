@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 
-class QAction;
-class QLabel;
-class QPlainTextEdit;
-class QTableWidget;
-class QWidget;
+// What a record is for, by name: a control of a settings page (scope: the page's name; an empty
+// name is the page itself) or of the window (scope empty). Neither the queue nor whoever posts
+// holds a widget: the main thread finds the control when it applies the record.
+struct TViewTarget {
+    QString scope;
+    QString name;
+    bool operator==(const TViewTarget&) const = default;
+};
 
 // Record kinds of the update queue; the numbers are the records' own.
 enum TOutKind : std::uint8_t {
@@ -26,7 +29,7 @@ enum TOutKind : std::uint8_t {
 };
 
 // Base of every update record. Records are built by the poster, owned by the queue once posted and
-// freed by the drain. Control references are not owned: they point to controls of the main window.
+// freed by the drain.
 struct TOutElement {
     explicit TOutElement(std::uint8_t kind) : Kind(kind) {}
     virtual ~TOutElement() = default;
@@ -42,25 +45,28 @@ struct TMemoOut : TOutElement {
 // Kind 2 carries a text for a control, kind 12 a colour. A text is the panel's value (what it
 // answered or took) unless it puts back what a field held before a read that did not fill it.
 struct TControlOut : TOutElement {
-    TControlOut(QWidget* control, QString text, bool panelValue = true)
-        : TOutElement(kControlOut), Control(control), Text(std::move(text)), PanelValue(panelValue) {}
-    TControlOut(QWidget* control, QColor colour) : TOutElement(kColorOut), Control(control), Colour(colour) {}
-    QWidget* Control;
+    TControlOut(TViewTarget control, QString text, bool panelValue = true)
+        : TOutElement(kControlOut), Control(std::move(control)), Text(std::move(text)),
+          PanelValue(panelValue) {}
+    TControlOut(TViewTarget control, QColor colour)
+        : TOutElement(kColorOut), Control(std::move(control)), Colour(colour) {}
+    TViewTarget Control;
     QString Text;
     QColor Colour;
     bool PanelValue = false;
 };
 
 struct TCompOut : TOutElement {
-    TCompOut(QAction* item, QString text) : TOutElement(kCompOut), Item(item), Text(std::move(text)) {}
-    QAction* Item;
+    TCompOut(TViewTarget item, QString text)
+        : TOutElement(kCompOut), Item(std::move(item)), Text(std::move(text)) {}
+    TViewTarget Item;
     QString Text;
 };
 
 struct TTriSliderOut : TOutElement {
-    TTriSliderOut(QWidget* slider, int value, QString text)
-        : TOutElement(kTriSliderOut), Slider(slider), Value(value), Text(std::move(text)) {}
-    QWidget* Slider;
+    TTriSliderOut(TViewTarget slider, int value, QString text)
+        : TOutElement(kTriSliderOut), Slider(std::move(slider)), Value(value), Text(std::move(text)) {}
+    TViewTarget Slider;
     int Value;
     QString Text;
 };
@@ -80,15 +86,16 @@ struct TRefusalOut : TOutElement {
 };
 
 struct TStatusOut : TOutElement {
-    TStatusOut(QString text, QLabel* panel) : TOutElement(kStatusOut), Text(std::move(text)), Panel(panel) {}
+    TStatusOut(QString text, TViewTarget panel)
+        : TOutElement(kStatusOut), Text(std::move(text)), Panel(std::move(panel)) {}
     QString Text;
-    QLabel* Panel;
+    TViewTarget Panel;
 };
 
 struct TOutStringGrid : TOutElement {
-    TOutStringGrid(QTableWidget* grid, int row, int column, QString text)
-        : TOutElement(kGridOut), Grid(grid), Row(row), Column(column), Text(std::move(text)) {}
-    QTableWidget* Grid;
+    TOutStringGrid(TViewTarget grid, int row, int column, QString text)
+        : TOutElement(kGridOut), Grid(std::move(grid)), Row(row), Column(column), Text(std::move(text)) {}
+    TViewTarget Grid;
     int Row;
     int Column;
     QString Text;

@@ -7,6 +7,7 @@
 #include "support/PortDevice.h"
 #include "support/PtyPeer.h"
 #include "support/QueueLog.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/StatusColour.h"
 #include "ui_queue/Synchronize.h"
@@ -77,19 +78,24 @@ struct ExchangeFixture : ::testing::Test {
     TOutArray& queue = port.queue;
     TDevOrvel& device = port.device;
     TModem& modem = port.modem;
-    QLabel label;
-    QLineEdit field;
+    QWidget window; // holds the page's controls, where the drain finds them
+    QLabel label{&window};
+    QLineEdit field{&window};
 
     // A page of one field, "caa", and its label, as the transfers see a page.
     struct TOneField : TTransferEvents {
         TOneField(TOutArray& queue, QLineEdit& field, QLabel& label)
             : queue(queue), field(field), label(label) {}
-        void Took(const QString&, const QString& value) override { queue.PostControl(&field, value); }
-        void Shown(const QString&, const QString& value) override { queue.PostPutBack(&field, value); }
+        void Took(const QString&, const QString& value) override {
+            queue.PostControl(ViewTargetOf(&field), value);
+        }
+        void Shown(const QString&, const QString& value) override {
+            queue.PostPutBack(ViewTargetOf(&field), value);
+        }
         void Marked(const QStringList&, TFieldState state) override {
-            queue.PostColor(&label, state == TFieldState::Confirmed ? kStatusBlue
-                                    : state == TFieldState::Failed  ? kStatusRed
-                                                                    : QColor());
+            queue.PostColor(ViewTargetOf(&label), state == TFieldState::Confirmed ? kStatusBlue
+                                                  : state == TFieldState::Failed  ? kStatusRed
+                                                                                  : QColor());
         }
         std::optional<QString> LabelCaption(const QString&) const override { return label.text(); }
         TOutArray& queue;
@@ -98,6 +104,14 @@ struct ExchangeFixture : ::testing::Test {
     } events{queue, field, label};
     TTransfer transfer{device, events};
     const QString kField = QStringLiteral("caa");
+
+    void SetUp() override {
+        field.setObjectName(kField);
+        label.setObjectName(QStringLiteral("lbCaa"));
+        TApplyContext context;
+        context.find = ViewFinder(&window);
+        queue.SetDrainTarget(WindowDrainTarget(context));
+    }
 
     // Answers each of the next command lines with the matching reply.
     std::thread Script(std::vector<QByteArray> replies) {

@@ -11,8 +11,10 @@
 #include "support/Typing.h"
 #include "support/WindowFixture.h"
 #include "text/Cp1251.h"
+#include "ui_queue/ApplyRecord.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
+#include "widgets/Trislider.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -108,6 +111,39 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
     form->show();
     EXPECT_FALSE(form->tbtnDefault->isVisible());
     EXPECT_TRUE(form->tbtnDefaultAll->isVisible());
+}
+
+// The worker names the controls it updates; each name leads the window back to that control, and
+// to no other of the same name.
+TEST_F(MainWindow, EveryControlTheWorkerUpdatesIsFoundByItsName) {
+    auto* common = form->PageAs<TformCommon>(TPageId::Common);
+    auto* history = form->PageAs<TformHistory>(TPageId::History);
+    auto* adc = form->PageAs<TformACP>(TPageId::ACP);
+    std::vector<QObject*> controls{form->tv1,
+                                   form->StatusPanels[2],
+                                   form->lbOperation,
+                                   form->tbtnDisconnect,
+                                   form->tbtnRead,
+                                   form->tbtnWriteAll,
+                                   form->mnuUpdate,
+                                   common->btnStop,
+                                   common->lbO,
+                                   common->etO,
+                                   history->btnBackward,
+                                   history->Button2,
+                                   history->StringGrid1,
+                                   adc->tsn[0],
+                                   adc->ts2n[3]};
+    for (QMenu* menu : {form->mnuFile, form->mnuConnection, form->mnuPanel, form->mnuSettings, form->mnuHelp})
+        controls.push_back(menu->menuAction());
+    for (TPageForm* page : form->Pages())
+        controls.push_back(page);
+    for (QObject* control : controls) {
+        const TViewTarget target = ViewTargetOf(control);
+        EXPECT_FALSE(target.name.isEmpty() && target.scope.isEmpty()) << control->metaObject()->className();
+        EXPECT_EQ(FindViewTarget(form.get(), target), control)
+            << target.scope.toStdString() << "/" << target.name.toStdString();
+    }
 }
 
 TEST_F(MainWindow, SelectingANodeShowsItsPageAndMakesItCurrent) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,10 +20,21 @@ namespace {
 struct RingFixture : ::testing::Test {
     TOutArray queue;
     QPlainTextEdit memo;
+    QWidget window; // where the drain finds the controls records name
     void SetUp() override {
         TApplyContext context;
         context.memo = &memo;
+        context.find = ViewFinder(&window);
         queue.SetDrainTarget(WindowDrainTarget(context));
+    }
+    // Puts control into the window under name; the name records give it.
+    TViewTarget Place(QObject& control, const char* name, QWidget* parent = nullptr) {
+        control.setObjectName(QLatin1String(name));
+        if (auto* widget = qobject_cast<QWidget*>(&control))
+            widget->setParent(parent ? parent : &window);
+        else
+            control.setParent(parent ? parent : &window);
+        return ViewTargetOf(&control);
     }
 };
 
@@ -30,9 +42,10 @@ struct RingFixture : ::testing::Test {
 
 TEST_F(RingFixture, AppliesRecordsInPostingOrder) {
     QPushButton button;
+    const TViewTarget target = Place(button, "button");
     queue.PostLog("first", true, false);
-    queue.PostControl(&button, "false");
-    queue.PostControl(&button, "true");
+    queue.PostControl(target, "false");
+    queue.PostControl(target, "true");
     queue.PostLog("hidden", false, false);
     queue.PostLog("second", true, false);
     queue.DrainQueue();
@@ -44,11 +57,12 @@ TEST_F(RingFixture, AppliesRecordsInPostingOrder) {
 // Log lines are appended in batches, yet a record between them sees exactly the lines posted before it.
 TEST_F(RingFixture, RecordBetweenLogLinesSeesTheLinesBeforeIt) {
     QPushButton button;
+    const TViewTarget target = Place(button, "button");
     QString seen;
     QObject::connect(&button, &QPushButton::clicked, [&] { seen = memo.toPlainText(); });
     queue.PostLog("one", true, false);
     queue.PostLog("two\r\nlines", true, false);
-    queue.PostClick(&button);
+    queue.PostClick(target);
     queue.PostLog("", true, false);
     queue.PostLog("three", true, false);
     queue.DrainQueue();
@@ -60,12 +74,13 @@ TEST_F(RingFixture, RecordBetweenLogLinesSeesTheLinesBeforeIt) {
 // The flag form of a menu entry's record posts one record with its text (it once called itself).
 TEST_F(RingFixture, MenuEntryFlagPostsOneRecord) {
     QAction entry;
-    queue.PostMenuItem(&entry, false);
-    queue.PostMenuItem(&entry, true);
-    queue.PostMenuItem(&entry, false);
+    const TViewTarget target = Place(entry, "entry");
+    queue.PostMenuItem(target, false);
+    queue.PostMenuItem(target, true);
+    queue.PostMenuItem(target, false);
     queue.DrainQueue();
     EXPECT_FALSE(entry.isEnabled());
-    queue.PostMenuItem(&entry, true);
+    queue.PostMenuItem(target, true);
     queue.DrainQueue();
     EXPECT_TRUE(entry.isEnabled());
     EXPECT_EQ(queue.PeekKind(), 0);
@@ -81,6 +96,7 @@ TEST_F(RingFixture, StampedLinesStartWithDateAndTime) {
 
 TEST_F(RingFixture, ComboIndexOutOfRangeSelectsNothing) {
     QComboBox combo;
+    const TViewTarget target = Place(combo, "combo");
     combo.addItems({"a", "b", "c"});
     combo.setCurrentIndex(1);
     struct Case {
@@ -88,7 +104,7 @@ TEST_F(RingFixture, ComboIndexOutOfRangeSelectsNothing) {
         int index;
     };
     for (const Case& c : {Case{"2", 2}, Case{"7", -1}, Case{"x", -1}, Case{"0", 0}, Case{"-1", -1}}) {
-        queue.PostControl(&combo, c.text);
+        queue.PostControl(target, c.text);
         queue.DrainQueue();
         EXPECT_EQ(combo.currentIndex(), c.index) << c.text;
     }
@@ -96,14 +112,15 @@ TEST_F(RingFixture, ComboIndexOutOfRangeSelectsNothing) {
 
 TEST_F(RingFixture, TreeRecordSelectsNodeByPositionAndRunsChangeHandler) {
     QTreeWidget tree;
+    const TViewTarget target = Place(tree, "tree");
     for (const char* text : {"zero", "one", "two", "three", "four"})
         new QTreeWidgetItem(&tree, QStringList{text});
     QString changedTo;
     QObject::connect(&tree, &QTreeWidget::currentItemChanged,
                      [&](QTreeWidgetItem* item, QTreeWidgetItem*) { changedTo = item->text(0); });
-    queue.PostControl(&tree, "3");
-    queue.PostControl(&tree, "99"); // out of range: ignored
-    queue.PostControl(&tree, "false");
+    queue.PostControl(target, "3");
+    queue.PostControl(target, "99"); // out of range: ignored
+    queue.PostControl(target, "false");
     queue.DrainQueue();
     EXPECT_EQ(changedTo, "three");
     EXPECT_EQ(tree.currentItem()->text(0), "three");
@@ -188,4 +205,33 @@ TEST_F(RingFixture, WaitingProducerGivesUpWhenAskedToStop) {
         ASSERT_EQ(static_cast<TMemoOut&>(*record).Text, QString::number(i));
     }
     EXPECT_EQ(queue.Take(), nullptr);
+}
+
+// A record names its control, scope and name: a page's field is found on its own page, never as a
+// control of the same name on another page or of the window; a name nobody has is dropped.
+TEST_F(RingFixture, RecordsFindTheirControlByPageAndName) {
+    QWidget pageA;
+    QWidget pageB;
+    Place(pageA, "formA");
+    Place(pageB, "formB");
+    for (QWidget* page : {&pageA, &pageB})
+        page->setProperty("settingsPage", true);
+    QLineEdit onA;
+    QLineEdit onB;
+    QLineEdit onWindow;
+    const TViewTarget a = Place(onA, "etSame", &pageA);
+    const TViewTarget b = Place(onB, "etSame", &pageB);
+    const TViewTarget own = Place(onWindow, "etSame");
+    EXPECT_EQ(a, (TViewTarget{"formA", "etSame"}));
+    EXPECT_EQ(ViewTargetOf(&pageB), (TViewTarget{"formB", ""}));
+    queue.PostControl(b, "b");
+    queue.PostControl(own, "window");
+    queue.PostControl(a, "a");
+    queue.PostControl({"formC", "etSame"}, "nowhere");
+    queue.PostControl({"", ""}, "unnamed");
+    queue.DrainQueue();
+    EXPECT_EQ(onA.text(), "a");
+    EXPECT_EQ(onB.text(), "b");
+    EXPECT_EQ(onWindow.text(), "window");
+    EXPECT_EQ(queue.PeekKind(), 0);
 }

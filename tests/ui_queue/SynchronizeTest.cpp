@@ -27,13 +27,18 @@ TEST(Synchronize, WorkerInSynchronizeDoesNotDeadlockAMainThreadWaitingForIt) {
 }
 
 TEST(Synchronize, ReadSeesWhatTheThreadPostedBefore) {
+    QWidget window;
+    QLineEdit edit(&window);
+    edit.setObjectName("edit");
     TOutArray queue;
-    queue.SetDrainTarget(WindowDrainTarget({}));
+    TApplyContext context;
+    context.find = ViewFinder(&window);
+    queue.SetDrainTarget(WindowDrainTarget(context));
     TSynchronizer sync(queue);
-    QLineEdit edit;
     QString read;
+    const TViewTarget target = ViewTargetOf(&edit);
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        queue.PostControl(&edit, "posted");
+        queue.PostControl(target, "posted");
         sync.Synchronize([&] { read = edit.text(); });
     }));
     QEventLoop loop;

@@ -2,6 +2,7 @@
 
 #include "protocol/DevOrvel.h"
 #include "settings/PanelSettings.h"
+#include "ui_queue/ApplyRecord.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/StatusColour.h"
 #include "widgets/FieldAccess.h"
@@ -13,7 +14,7 @@ void TPageEvents::Took(const QString& field, const QString& value) {
     switch (FieldKindOf(control)) {
     case TFieldKind::CheckBox:
     case TFieldKind::RadioButton:
-        m_queue.PostChecked(control, value == QLatin1String("1"));
+        m_queue.PostChecked(ViewTargetOf(control), value == QLatin1String("1"));
         if (value == QLatin1String("1") && FieldKindOf(control) == TFieldKind::RadioButton) {
             // The panel answered the whole group: none of its buttons is left to put back.
             for (QWidget* other : m_page.Controls()) {
@@ -24,7 +25,7 @@ void TPageEvents::Took(const QString& field, const QString& value) {
         }
         break;
     default:
-        m_queue.PostControl(control, value);
+        m_queue.PostControl(ViewTargetOf(control), value);
         break;
     }
     m_unread.Read(control);
@@ -39,7 +40,7 @@ void TPageEvents::Shown(const QString& field, const QString& value) {
     const QString text = !button                       ? value
                          : value == QLatin1String("1") ? QStringLiteral("true")
                                                        : QStringLiteral("false");
-    m_queue.PostPutBack(control, text); // applied like any value, but not as the panel's
+    m_queue.PostPutBack(ViewTargetOf(control), text); // applied like any value, but not as the panel's
 }
 
 std::optional<QString> TPageEvents::LabelCaption(const QString& field) const {
@@ -55,6 +56,6 @@ void TPageEvents::Marked(const QStringList& fields, TFieldState state) {
                                                           : QColor();
     for (const QString& field : fields) {
         if (QWidget* label = m_labels.value(field))
-            m_queue.PostColor(label, colour);
+            m_queue.PostColor(ViewTargetOf(label), colour);
     }
 }

@@ -176,7 +176,7 @@ void TPageForm::RememberValuesBeforeRead() {
 TUnreadFields::~TUnreadFields() {
     for (QWidget* field : m_unread) {
         if (const auto value = m_page.ValueBeforeRead(field))
-            m_queue.PostPutBack(field, *value);
+            m_queue.PostPutBack(ViewTargetOf(field), *value);
     }
 }
 
