@@ -6,6 +6,7 @@
 #include "settings/FieldTable.h"
 #include "settings/PanelSettings.h"
 #include "settings/SettingsCheck.h"
+#include "settings/SettingsDifferences.h"
 #include "text/IniFile.h"
 #include "widgets/FieldAccess.h"
 #include "widgets/FieldMark.h"
@@ -27,13 +28,6 @@
 // ---------------------------------------------------------------------------------------------------
 // Images and differences
 
-TPageImage ValuesImage(const TPanelSettings& values, const QString& section) {
-    TPageImage image;
-    for (const TPanelSettings::TField& field : values.SectionFields(section))
-        image.append({field.key, field.value});
-    return image;
-}
-
 TPageImage PageImage(TPageForm& page) {
     TPanelSettings values;
     page.StoreValues(values);
@@ -51,97 +45,14 @@ TPageImage SectionImage(const TIniFile& ini, const QString& section) {
     return image;
 }
 
-namespace {
-
-bool IsField(const QWidget* control) {
-    switch (FieldKindOf(control)) {
-    case TFieldKind::MaskEdit:
-    case TFieldKind::Edit:
-    case TFieldKind::SpinEdit:
-    case TFieldKind::CheckBox:
-    case TFieldKind::RadioButton:
-    case TFieldKind::ComboBox:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-namespace {
-
-// A radio button's caption is its group's and its own, "group: option".
-QString GroupCaption(const TFieldInfo& info) {
-    const QString caption = QString::fromUtf8(info.caption);
-    const qsizetype colon = caption.lastIndexOf(QStringLiteral(": "));
-    return colon < 0 ? caption : caption.left(colon);
-}
-
-QString OptionCaption(const TFieldInfo& info) {
-    const QString caption = QString::fromUtf8(info.caption);
-    const qsizetype colon = caption.lastIndexOf(QStringLiteral(": "));
-    return colon < 0 ? caption : caption.mid(colon + 2);
-}
-
-// The option a radio group holds in values (keys in lower case): its caption, "(не выбрано)" when
-// none is selected, nothing when values hold none of the group.
-std::optional<QString> SelectedOption(const QString& section, const QStringList& group,
-                                      const QHash<QString, QString>& values) {
-    bool any = false;
-    for (const QString& key : group) {
-        const auto it = values.constFind(key.toLower());
-        if (it == values.constEnd())
-            continue;
-        any = true;
-        if (HintAsBool(*it).value_or(false))
-            return OptionCaption(*FindFieldInfo(section, key));
-    }
-    return any ? std::optional<QString>(QStringLiteral("(не выбрано)")) : std::nullopt;
-}
-
-} // namespace
-
 QList<TDifference> PageDifferences(const TPageForm& page, const QString& pageTitle, const TPageImage& panel,
                                    const TPageImage& now) {
-    QHash<QString, QString> held; // keys match without regard to letter case, as in the file
-    for (const auto& [key, value] : panel)
-        held.insert(key.toLower(), value);
-    QHash<QString, QString> sent;
-    for (const auto& [key, value] : now)
-        sent.insert(key.toLower(), value);
-    const QString section = page.PageName();
-    QSet<QString> groupsListed;
-    QList<TDifference> differences;
-    for (const auto& [key, value] : now) {
-        const QWidget* field = page.FindField(key);
-        if (!field || !IsField(field))
-            continue;
-        // Only what the write sends, named as the page names it.
-        const TFieldInfo* info = FindFieldInfo(section, key);
-        if (!info || !info->written)
-            continue;
-        if (info->kind == TValueKind::Radio) {
-            // A group is one setting: one row, the option the panel holds and the one written.
-            const QStringList group = RadioGroup(*FindPageFields(section), key);
-            if (group.isEmpty() || groupsListed.contains(group.first()))
-                continue;
-            groupsListed.insert(group.first());
-            const std::optional<QString> before = SelectedOption(section, group, held);
-            const QString after = SelectedOption(section, group, sent).value_or(QString());
-            if (before != after)
-                differences.append(
-                    {pageTitle, GroupCaption(*info), before.value_or(QStringLiteral("неизвестно")), after});
-            continue;
-        }
-        const auto it = held.constFind(key.toLower());
-        if (it != held.constEnd() && *it == value)
-            continue;
-        differences.append({pageTitle, QString::fromUtf8(info->caption),
-                            it == held.constEnd() ? QStringLiteral("неизвестно") : ShownValue(field, *it),
-                            ShownValue(field, value)});
-    }
-    return differences;
+    // Each value as the page's own field shows it (a list filled from the catalogue).
+    return SectionDifferences(page.PageName(), pageTitle, panel, now,
+                              [&page](const TFieldInfo& info, const QString& stored) {
+                                  const QWidget* field = page.FindField(QString::fromLatin1(info.key));
+                                  return field ? ShownValue(field, stored) : TableShownValue(info, stored);
+                              });
 }
 
 QString ShownValue(const QWidget* field, const QString& stored) {
@@ -241,17 +152,9 @@ TdlgCompare::TdlgCompare(const QList<TDifference>& differences, QWidget* parent)
 }
 
 QList<TDifference> UnwrittenCodes(TPageForm& page, const QString& pageTitle) {
-    QList<TDifference> unwritten;
     if (page.PageName().compare(kKeysSection, Qt::CaseInsensitive) != 0)
-        return unwritten;
-    const TPanelSettings values = page.SentValues();
-    for (const int n : CodesWithoutPartitions(values)) {
-        const auto code = values.Field(kKeysSection, CodeField(n));
-        unwritten.append(
-            {pageTitle, QStringLiteral("Код %1 (строка %2)").arg(code->value.trimmed()).arg(n + 1),
-             QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел"), true});
-    }
-    return unwritten;
+        return {};
+    return UnwrittenCodes(page.SentValues(), pageTitle);
 }
 
 QStringList UnsendableFields(const QList<QPair<TPageForm*, QString>>& pages) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsDifferences.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -15,26 +17,12 @@ class TIniFile;
 class TPageForm;
 class TPanelSettings;
 
-// A page's part of a settings file: its keys and values in the order the page writes them.
-using TPageImage = QList<QPair<QString, QString>>;
-
 // The page's settings as a settings file would hold them.
 TPageImage PageImage(TPageForm& page);
 // The same as a write of the page leaves them in the panel (codes in the slots written).
 TPageImage WrittenImage(TPageForm& page);
 // One section of a settings file.
 TPageImage SectionImage(const TIniFile& ini, const QString& section);
-// One section of settings.
-TPageImage ValuesImage(const TPanelSettings& values, const QString& section);
-
-// A field whose value the panel holds otherwise than the page, as the installer sees both.
-struct TDifference {
-    QString page;
-    QString field;
-    QString panelValue;
-    QString newValue;
-    bool leftOut = false; // a field the write will not send (said in newValue), not a change
-};
 
 // The page's fields whose value in now differs from panel, in the page's order. Keys that name no
 // field of the page (a view setting) are left out; a field the panel image lacks counts as

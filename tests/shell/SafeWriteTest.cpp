@@ -95,37 +95,6 @@ QStringList SirenRow(const char* panelValue, const char* newValue) {
 
 // ---- What the installer sees ------------------------------------------------------------------
 
-// The clock, readings and texts derived from other fields differ from what the panel held without
-// being written: only what a write sends is listed, named as the page names it.
-TEST_F(SafeWrite, OnlyWhatTheWriteSendsIsListed) {
-    const TPageForm& common = *form->Page(TPageId::Common);
-    const TPageForm& zones = *form->Page(TPageId::Shleif);
-    const QList<TDifference> commonDifferences = PageDifferences(
-        common, "Общие настройки", {{"etTime", "12:30:05 01/05/24"}, {"etO", "0050"}, {"cbSyr", "0"}},
-        {{"etTime", "12:31:00 01/05/24"}, {"etO", "0123"}, {"cbSyr", "0"}});
-    ASSERT_EQ(commonDifferences.size(), 1);
-    EXPECT_EQ(commonDifferences[0].field, "Объект: Номер объекта");
-    EXPECT_EQ(commonDifferences[0].panelValue, "0050");
-    EXPECT_EQ(commonDifferences[0].newValue, "0123");
-    const QList<TDifference> zoneDifferences = PageDifferences(
-        zones, "Параметры шлейфов", {{"etState1", "Нормальное"}, {"etType1", "мгновенный"}, {"meIN1", "000"}},
-        {{"etState1", "Нарушенное"}, {"etType1", "входной"}, {"meIN1", "010"}});
-    ASSERT_EQ(zoneDifferences.size(), 1);
-    EXPECT_EQ(zoneDifferences[0].field, "№ шлейфа 1, задержка на выход (сек.)");
-
-    // A radio group is one setting: one row naming the option held and the one written.
-    const QList<TDifference> groupDifferences = PageDifferences(
-        common, "Общие настройки", {{"rbAlarmBtnOff", "0"}, {"rbAlarmBtnOn4", "0"}, {"rbAlarmBtnOn", "1"}},
-        {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn4", "0"}, {"rbAlarmBtnOn", "0"}});
-    ASSERT_EQ(groupDifferences.size(), 1);
-    EXPECT_EQ(groupDifferences[0].field, "Режимы работы тревожных кнопок");
-    EXPECT_EQ(groupDifferences[0].panelValue, "Мгновенно срабатывают");
-    EXPECT_EQ(groupDifferences[0].newValue, "Выключены");
-    EXPECT_TRUE(PageDifferences(common, "Общие настройки", {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn", "0"}},
-                                {{"rbAlarmBtnOff", "1"}, {"rbAlarmBtnOn", "0"}})
-                    .isEmpty());
-}
-
 // However long the captions and values, both value columns stay in view at the dialog's own size.
 TEST_F(SafeWrite, BothValueColumnsStayInView) {
     const QString longText = QString(120, u'Ш');
