@@ -793,8 +793,9 @@ bool TForm1::SendableAsShown(const QList<TPageForm*>& pages, const QString& comm
     const QStringList unsendable = UnsendableFields(Titled(pages));
     if (unsendable.isEmpty())
         return true;
-    const QString refusal = QStringLiteral("Запись не выполнена: эти значения нельзя записать в панель так, "
-                                           "как они показаны. Исправьте их и запишите снова.");
+    const QString refusal =
+        QStringLiteral("Запись не выполнена: эти значения нельзя записать в панель так, "
+                       "как они показаны. Исправьте или введите их заново и запишите снова.");
     LogLine(refusal);
     for (const QString& field : unsendable)
         LogLine(QStringLiteral("  ") + field);
