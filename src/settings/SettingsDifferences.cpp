@@ -17,13 +17,12 @@ TPageImage ValuesImage(const TPanelSettings& values, const QString& section) {
     return image;
 }
 
-QString TableShownValue(const TFieldInfo& field, const QString& stored) {
-    switch (field.kind) {
+QString ShownStoredValue(TValueKind kind, const QString& stored, const QStringList& items) {
+    switch (kind) {
     case TValueKind::Check:
     case TValueKind::Radio:
         return HintAsBool(stored).value_or(false) ? QStringLiteral("да") : QStringLiteral("нет");
     case TValueKind::Choice: {
-        const QStringList items = QString::fromUtf8(field.items).split(u'\n', Qt::SkipEmptyParts);
         bool number = false;
         const int index = stored.toInt(&number);
         if (number && index >= 0 && index < items.size())
@@ -35,6 +34,11 @@ QString TableShownValue(const TFieldInfo& field, const QString& stored) {
     default:
         return stored.trimmed().isEmpty() ? QStringLiteral("(пусто)") : stored;
     }
+}
+
+QString TableShownValue(const TFieldInfo& field, const QString& stored) {
+    return ShownStoredValue(field.kind, stored,
+                            QString::fromUtf8(field.items).split(u'\n', Qt::SkipEmptyParts));
 }
 
 namespace {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "settings/FieldTable.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class TPanelSettings;
-struct TFieldInfo;
 
 // A page's part of a settings file: its keys and values in the order the page writes them.
 using TPageImage = QList<QPair<QString, QString>>;
@@ -29,9 +31,10 @@ struct TDifference {
 // from the event catalogue).
 using TShownValue = std::function<QString(const TFieldInfo& field, const QString& stored)>;
 
-// A stored value as its field shows it: "да"/"нет" for a check box or radio button, a list's item
-// text for its index when the table holds the items ("(не выбрано)" for none), other text as it is
-// ("(пусто)" for none).
+// A stored value as a field of kind shows it: "да"/"нет" for a check box or radio button, a list's
+// item text for its index ("(не выбрано)" for none), other text as it is ("(пусто)" for none).
+QString ShownStoredValue(TValueKind kind, const QString& stored, const QStringList& items);
+// The same with the items the field table holds.
 QString TableShownValue(const TFieldInfo& field, const QString& stored);
 
 // The fields of section whose value in now differs from panel, in now's order: only what a write

@@ -59,19 +59,16 @@ QString ShownValue(const QWidget* field, const QString& stored) {
     switch (FieldKindOf(field)) {
     case TFieldKind::CheckBox:
     case TFieldKind::RadioButton:
-        return HintAsBool(stored).value_or(false) ? QStringLiteral("да") : QStringLiteral("нет");
+        return ShownStoredValue(TValueKind::Check, stored, {});
     case TFieldKind::ComboBox: {
         const auto* combo = static_cast<const QComboBox*>(field);
-        bool number = false;
-        const int index = stored.toInt(&number);
-        if (number && index >= 0 && index < combo->count())
-            return combo->itemText(index);
-        if (number && index == -1)
-            return QStringLiteral("(не выбрано)");
-        return stored;
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return ShownStoredValue(TValueKind::Choice, stored, items);
     }
     default:
-        return stored.trimmed().isEmpty() ? QStringLiteral("(пусто)") : stored;
+        return ShownStoredValue(TValueKind::Text, stored, {});
     }
 }
 

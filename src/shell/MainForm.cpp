@@ -26,6 +26,7 @@
 #include "ui_queue/Synchronize.h"
 #include "widgets/ComboBoxPatch.h"
 #include "widgets/FieldAccess.h"
+#include "widgets/FieldMark.h"
 #include "widgets/Keyboard.h"
 #include "widgets/MaskEdit.h"
 #include "widgets/Panel.h"
@@ -707,6 +708,8 @@ void TForm1::tbtnReadClick() {
     for (TPageForm* page : m_pages)
         page->RememberValuesBeforeRead();
     m_shownPage->PrepareForRead();
+    for (TPageForm* page : m_shownPage->PagesTransferredAlone())
+        ClearInvalidValues(page);
     m_session->TakeValuesShown(PanelPages(m_shownPage->PagesTransferredAlone()));
     RequestAwaited(OpReadPage);
 }
@@ -808,6 +811,8 @@ bool TForm1::SendableAsShown(const QList<TPageForm*>& pages, const QString& comm
 }
 
 void TForm1::PrepareReadAll() {
+    for (TPageForm* page : m_pages)
+        ClearInvalidValues(page);
     m_session->PrepareReadAll();
 }
 
@@ -875,6 +880,7 @@ void TForm1::N1Click() {
         return;
     m_shownPage->RestoreDefaults();
     ApplyMarkReset(*m_shownPage); // the defaults did not come from the panel
+    ClearInvalidValues(m_shownPage);
 }
 
 void TForm1::N2Click() {
@@ -887,6 +893,7 @@ void TForm1::N2Click() {
     for (TPageId id : kDefaultsOrder) {
         Page(id)->RestoreDefaults();
         ApplyMarkReset(*Page(id));
+        ClearInvalidValues(Page(id));
     }
 }
 

@@ -204,6 +204,8 @@ QString LoadSettingsFile(const QString& path, const TSettingsTargets& targets,
         loaded.comPort = nullptr;
         loaded.masterKey = nullptr;
     }
+    for (TPageForm* page : targets.loadOrder)
+        ClearInvalidValues(page);
     const QList<TInvalidValue> invalid = TakeOutInvalidValues(ini, path, targets);
     try {
         LoadAllSettings(ini, loaded);

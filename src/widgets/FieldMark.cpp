@@ -59,15 +59,30 @@ bool HasFieldMark(const QWidget* field, TFieldMark mark) {
     return field && (field->property(kMarksProperty).toInt() & int(mark)) != 0;
 }
 
+namespace {
+
+void ClearInvalidValue(QWidget* field) {
+    field->setProperty(kInvalidProperty, QVariant());
+    SetFieldMark(field, TFieldMark::Invalid, false);
+}
+
+} // namespace
+
+void ClearInvalidValues(QWidget* root) {
+    if (!root)
+        return;
+    for (QWidget* field : root->findChildren<QWidget*>()) {
+        if (HasFieldMark(field, TFieldMark::Invalid))
+            ClearInvalidValue(field);
+    }
+}
+
 void MarkInvalidValue(QWidget* field, const QString& given) {
     if (!field)
         return;
     field->setProperty(kInvalidProperty, given);
     SetFieldMark(field, TFieldMark::Invalid, true);
-    WatchValue(field, [field] {
-        field->setProperty(kInvalidProperty, QVariant());
-        SetFieldMark(field, TFieldMark::Invalid, false);
-    });
+    WatchValue(field, [field] { ClearInvalidValue(field); });
 }
 
 QString InvalidValue(const QWidget* field) {

@@ -17,5 +17,8 @@ bool HasFieldMark(const QWidget* field, TFieldMark mark);
 // The Invalid mark, with the value the file gave. It goes when the field's value next changes: typed,
 // read, loaded or set by a rule.
 void MarkInvalidValue(QWidget* field, const QString& given);
+// Clears the Invalid marks of root's fields: a load, a read or the defaults give them values anew,
+// whether or not a value then changes.
+void ClearInvalidValues(QWidget* root);
 // The value a file gave that the field could not take (HasFieldMark tells whether there is one).
 QString InvalidValue(const QWidget* field);

@@ -488,11 +488,16 @@ TEST_F(SafeWrite, AFileValueItsFieldCannotTakeIsMarkedAndNotWritten) {
     EXPECT_TRUE(panel->Received().empty());
     EXPECT_TRUE(form->tbtnWriteAll->isEnabled());
 
-    // Put right, the fields lose their marks and the write goes on to its comparison.
-    TypeNumber(keys->etCode[0], "1234");
-    TypeNumber(razd->etSyr, "045");
-    EXPECT_FALSE(HasFieldMark(keys->etCode[0], TFieldMark::Invalid));
+    // A file that gives the field a value it takes ends the mark, even one the field already shows.
+    ini.WriteString("formRazd", "etSyr", siren);
+    ASSERT_EQ(ini.Save(), "");
+    ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_FALSE(HasFieldMark(razd->etSyr, TFieldMark::Invalid));
+    EXPECT_TRUE(HasFieldMark(keys->etCode[0], TFieldMark::Invalid));
+
+    // Typed right, the field loses its mark and the write goes on to its comparison.
+    TypeNumber(keys->etCode[0], "1234");
+    EXPECT_FALSE(HasFieldMark(keys->etCode[0], TFieldMark::Invalid));
     const TModals compared = Click(form->tbtnWriteAll, false, 0);
     EXPECT_EQ(compared.tables.size(), 1);
 }
