@@ -466,7 +466,7 @@ class TformShleif::TEvents : public TPageEvents {
     void Kept(const QString& field, const QString& value) override {
         for (int i = 0; i < kZoneCount; ++i) {
             if (field == ZoneField(TZoneField::Partition, i))
-                m_zones.m_unshownPartition[size_t(i)] = value.toInt();
+                m_zones.m_unshownPartition[size_t(i)].store(value.toInt());
         }
     }
 
@@ -502,7 +502,7 @@ TPanelSettings TformShleif::SentValues() {
     for (size_t i = 0; i < size_t(kZoneCount); ++i) {
         const int item = cbRazdNum[i]->currentIndex();
         values.Set(PageName(), cbRazdNum[i]->objectName(),
-                   QString::number(item >= 0 ? item : m_unshownPartition[i]), TOrigin::Typed);
+                   QString::number(item >= 0 ? item : m_unshownPartition[i].load()), TOrigin::Typed);
         values.Set(PageName(), meTO[i]->objectName(), meTO[i]->AlignedText(), TOrigin::Typed);
     }
     return values;

@@ -5,6 +5,7 @@
 #include "settings/Zones.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 class QComboBox;
@@ -95,9 +96,9 @@ class TformShleif : public TformIncl {
     TPageForm* m_adc = nullptr;
     const TMsgFile* m_catalogue = nullptr;
     // The partition digit the panel last reported for a zone whose box then selected none (6, 7),
-    // sent back unchanged while the box still selects none. Written by the read routine and read by
-    // the write routine, which never run at the same time.
-    std::array<int, kZoneCount> m_unshownPartition{};
+    // sent back unchanged while the box still selects none. Written by the read's view on the worker,
+    // read on the main thread when a write takes the values it sends.
+    std::array<std::atomic<int>, kZoneCount> m_unshownPartition{};
     QHash<QString, QWidget*> StatusLabels() const;
     class TEvents;
 };
