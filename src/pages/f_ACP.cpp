@@ -27,6 +27,11 @@ namespace {
 
 const QString kKOhm = QStringLiteral("кОм");
 
+// A slider's name, kind "tsn" or "ts2n", input n from 0: the threshold records name it so.
+QString SliderName(QStringView kind, int n) {
+    return kind.toString() + QString::number(n + 1);
+}
+
 // Detector panels: the lower (first detector) and upper (second) panel of each input, resistive
 // layout; the dry layout moves the upper ones.
 constexpr std::array<int, kAdcInputs> kSensorLeft{94, 281, 472};
@@ -303,7 +308,7 @@ QFrame* TformACP::BuildTwoDetectorPanel(int n, QWidget* parent) {
     live->addWidget(etKOMtsn[size_t(n)]);
     live->addWidget(new QLabel(kKOhm, panel));
     tsn[size_t(n)] = new TTrislider(panel);
-    tsn[size_t(n)]->setObjectName(QStringLiteral("tsn%1").arg(n + 1));
+    tsn[size_t(n)]->setObjectName(SliderName(u"tsn", n));
     tsn[size_t(n)]->setFixedSize(414, 55);
     live->addWidget(tsn[size_t(n)]);
     live->addStretch();
@@ -330,7 +335,7 @@ QFrame* TformACP::BuildOneDetectorPanel(int n, QWidget* parent) {
     live->addWidget(etKOMts2n[size_t(n)]);
     live->addWidget(new QLabel(kKOhm, panel));
     ts2n[size_t(n)] = new TTrislider(panel);
-    ts2n[size_t(n)]->setObjectName(QStringLiteral("ts2n%1").arg(n + 1));
+    ts2n[size_t(n)]->setObjectName(SliderName(u"ts2n", n));
     ts2n[size_t(n)]->setFixedSize(418, 55);
     live->addWidget(ts2n[size_t(n)]);
     live->addStretch();
@@ -544,28 +549,26 @@ namespace {
 // one-detector slider has no fourth.
 class TThresholdEvents : public TPageEvents {
   public:
-    TThresholdEvents(TOutArray& queue, const TformACP& page, QHash<QString, QWidget*> labels,
-                     QList<QWidget*> readFields)
-        : TPageEvents(queue, page, std::move(labels), std::move(readFields)), m_queue(queue), m_page(page) {}
+    TThresholdEvents(TOutArray& queue, const TformACP& page, const TPageNames& names, bool read)
+        : TPageEvents(queue, page, names, read), m_queue(queue), m_page(page.PageName()) {}
     void ThresholdCodes(int n, const std::array<int, 5>& c) override {
         for (int k = 0; k < 5; ++k)
-            m_queue.PostSlider(ViewTargetOf(m_page.tsn[size_t(n)]), k, QString::number(c[size_t(k)]));
+            m_queue.PostSlider({m_page, SliderName(u"tsn", n)}, k, QString::number(c[size_t(k)]));
         const std::array<int, 4> one{c[0], c[1], c[2], c[4]};
         for (int k = 0; k < 4; ++k)
-            m_queue.PostSlider(ViewTargetOf(m_page.ts2n[size_t(n)]), k, QString::number(one[size_t(k)]));
+            m_queue.PostSlider({m_page, SliderName(u"ts2n", n)}, k, QString::number(one[size_t(k)]));
     }
 
   private:
     TOutArray& m_queue;
-    const TformACP& m_page;
+    const QString m_page;
 };
 
 } // namespace
 
-std::unique_ptr<TTransferEvents> TformACP::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+std::unique_ptr<TTransferEvents> TformACP::TransferView(TOutArray& queue, const TPageNames& names,
                                                         bool read) {
-    return std::make_unique<TThresholdEvents>(queue, *this, std::move(labels),
-                                              read ? ReadFields() : QList<QWidget*>());
+    return std::make_unique<TThresholdEvents>(queue, *this, names, read);
 }
 
 void TformACP::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {

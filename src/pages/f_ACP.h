@@ -26,7 +26,7 @@ class TformACP : public TformIncl {
     void LinkPages(const TPageLinks& links) override;
     // The live readings; the thresholds' read and write run on the window's settings.
     void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) override;
-    std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+    std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, const TPageNames& names,
                                                   bool read) override;
     QList<QWidget*> ReadFields() const override;
     void ApplySliderRecord(QWidget* slider, int value, const QString& text) override;

@@ -461,8 +461,8 @@ QList<TPageForm*> TformShleif::PagesTransferredAlone() {
 // The page's view of its read: also keeps the partition digits its lists cannot show.
 class TformShleif::TEvents : public TPageEvents {
   public:
-    TEvents(TOutArray& queue, TformShleif& page, QHash<QString, QWidget*> labels, QList<QWidget*> readFields)
-        : TPageEvents(queue, page, std::move(labels), std::move(readFields)), m_zones(page) {}
+    TEvents(TOutArray& queue, TformShleif& page, const TPageNames& names, bool read)
+        : TPageEvents(queue, page, names, read), m_zones(page) {}
     void Kept(const QString& field, const QString& value) override {
         for (int i = 0; i < kZoneCount; ++i) {
             if (field == ZoneField(TZoneField::Partition, i))
@@ -478,10 +478,9 @@ QHash<QString, QWidget*> TformShleif::StatusLabels() const {
     return {{kFaultCodeField, lbCode}, {kResistiveLoopsField, lzt0}, {kDryLoopsField, lzt1}};
 }
 
-std::unique_ptr<TTransferEvents> TformShleif::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+std::unique_ptr<TTransferEvents> TformShleif::TransferView(TOutArray& queue, const TPageNames& names,
                                                            bool read) {
-    return std::make_unique<TEvents>(queue, *this, std::move(labels),
-                                     read ? ReadFields() : QList<QWidget*>());
+    return std::make_unique<TEvents>(queue, *this, names, read);
 }
 
 void TformShleif::ReadEnded(TDevOrvel& device, bool reached) {

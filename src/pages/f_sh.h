@@ -31,7 +31,7 @@ class TformShleif : public TformIncl {
     QList<TPageForm*> PagesTransferredAlone() override;
     QList<QWidget*> ReadFields() const override;
     // Its view also keeps the partition digits its lists cannot show.
-    std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+    std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, const TPageNames& names,
                                                   bool read) override;
     // A read that got through pairs the zones with their partitions' kinds.
     void ReadEnded(TDevOrvel& device, bool reached) override;

@@ -3,6 +3,7 @@
 #include "history/HistoryStore.h"
 #include "pages/MsgFileU.h"
 #include "pages/f_common.h"
+#include "pages/framework/PageEvents.h"
 #include "pages/framework/fIn.h"
 #include "protocol/DevOrvel.h"
 #include "shell/SettingsFile.h"
@@ -79,32 +80,36 @@ void TPanelSession::CreatePages(QWidget* parent, const TPageActions& actions, co
 class TPanelSession::TPagesView : public TSettingsView {
   public:
     explicit TPagesView(TPanelSession& session) : m_session(session) {
-        // Taken on the main thread, so that the worker names no widget's key itself.
+        // Named on the main thread: the worker touches no widget.
         for (TPageId id : kCreationOrder) {
-            m_readLabels.insert(int(id), session.Page(id)->ReadLabels());
-            m_writeLabels.insert(int(id), session.Page(id)->WriteLabels());
+            const TPageForm& page = *session.Page(id);
+            m_readNames.insert(int(id), PageNames(page, page.ReadLabels()));
+            m_writeNames.insert(int(id), PageNames(page, page.WriteLabels()));
         }
     }
     std::unique_ptr<TTransferEvents> Events(TPageId id, bool read) override {
-        return m_session.Page(id)->TransferView(m_session.Queue(),
-                                                (read ? m_readLabels : m_writeLabels).value(int(id)), read);
+        const auto& names = read ? m_readNames : m_writeNames;
+        return m_session.Page(id)->TransferView(m_session.Queue(), *names.constFind(int(id)), read);
     }
     void ReadEnded(TPageId id, bool reached) override {
         m_session.Page(id)->ReadEnded(m_session.Device(), reached);
     }
     void ReadSkipped(TPageId id) override {
-        const TPageForm& page = *m_session.Page(id);
-        TUnreadFields all(m_session.Queue(), page, page.ReadFields());
+        TUnreadFields all(m_session.Queue(), *m_session.Page(id), m_readNames.constFind(int(id))->readFields);
     }
 
   private:
     TPanelSession& m_session;
-    QHash<int, QHash<QString, QWidget*>> m_readLabels;
-    QHash<int, QHash<QString, QWidget*>> m_writeLabels;
+    // Built before the worker starts and never changed after.
+    QHash<int, TPageNames> m_readNames;
+    QHash<int, TPageNames> m_writeNames;
 };
 
 void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
     TDevOrvel& device = Device();
+    // Before the view names the labels with their captions.
+    for (TPageForm* page : m_pages)
+        page->SetCaptions(FieldCaptions(page));
     // The settings' reads and writes run on values the pages hand over; the pages show the panel's.
     m_view = std::make_unique<TPagesView>(*this);
     std::vector<TPageRoutines> shared =
@@ -118,8 +123,6 @@ void TPanelSession::RegisterRoutines(const TMsgFile& catalogue) {
     m_catalogue = catalogue.count() == 0 ? nullptr : &catalogue;
     device.SetBackupPages(
         SettingsRoutines(device, m_backupSettings, m_catalogue, HistoryStorePath(m_appDir)));
-    for (TPageForm* page : m_pages)
-        page->SetCaptions(FieldCaptions(page));
 }
 
 void TPanelSession::AddPageTargets(TSettingsTargets& targets) const {

@@ -156,16 +156,17 @@ void TPageForm::RememberValuesBeforeRead() {
         switch (FieldKindOf(control)) {
         case TFieldKind::Edit:
         case TFieldKind::MaskEdit:
-            m_beforeRead[control] = FieldText(control);
+            m_beforeRead[control->objectName().toLower()] = FieldText(control);
             break;
         case TFieldKind::CheckBox:
         case TFieldKind::RadioButton:
-            m_beforeRead[control] = static_cast<QAbstractButton*>(control)->isChecked()
-                                        ? QStringLiteral("true")
-                                        : QStringLiteral("false");
+            m_beforeRead[control->objectName().toLower()] =
+                static_cast<QAbstractButton*>(control)->isChecked() ? QStringLiteral("true")
+                                                                    : QStringLiteral("false");
             break;
         case TFieldKind::ComboBox:
-            m_beforeRead[control] = QString::number(static_cast<QComboBox*>(control)->currentIndex());
+            m_beforeRead[control->objectName().toLower()] =
+                QString::number(static_cast<QComboBox*>(control)->currentIndex());
             break;
         default:
             break;
@@ -173,24 +174,16 @@ void TPageForm::RememberValuesBeforeRead() {
     }
 }
 
-TUnreadFields::~TUnreadFields() {
-    for (QWidget* field : m_unread) {
-        if (const auto value = m_page.ValueBeforeRead(field))
-            m_queue.PostPutBack(ViewTargetOf(field), *value);
-    }
-}
-
 void TPageForm::PutBackReadFields() {
     for (QWidget* field : ReadFields()) {
-        if (const auto value = ValueBeforeRead(field))
+        if (const auto value = ValueBeforeRead(field->objectName()))
             ApplyControlText(field, *value);
     }
 }
 
-std::unique_ptr<TTransferEvents> TPageForm::TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+std::unique_ptr<TTransferEvents> TPageForm::TransferView(TOutArray& queue, const TPageNames& names,
                                                          bool read) {
-    return std::make_unique<TPageEvents>(queue, *this, std::move(labels),
-                                         read ? ReadFields() : QList<QWidget*>());
+    return std::make_unique<TPageEvents>(queue, *this, names, read);
 }
 
 void TPageForm::RequestOperation(std::uint8_t code) const {

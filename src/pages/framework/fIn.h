@@ -30,6 +30,7 @@ class TIniFile;
 class TMaskEdit;
 class TMsgFile;
 class TOutArray;
+struct TPageNames;
 class TPanelSettings;
 class TTransferEvents;
 
@@ -122,9 +123,9 @@ class TPageForm : public QWidget {
     // its settings' read and write, which the window runs for it.
     virtual void RegisterRoutines(TDevOrvel& device, TPageRoutines& routines);
     // The page's view of one read or write of its settings (worker thread): values to its fields,
-    // states to the labels given; a read gives the fields it does not fill their values from before
-    // it back.
-    virtual std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, QHash<QString, QWidget*> labels,
+    // states to the labels named; a read gives the fields it does not fill their values from before
+    // it back. names: the page's controls, named on the main thread.
+    virtual std::unique_ptr<TTransferEvents> TransferView(TOutArray& queue, const TPageNames& names,
                                                           bool read);
     // A read of the page ended (worker thread); reached: it got through the whole page.
     virtual void ReadEnded(TDevOrvel& device, bool reached) {
@@ -159,8 +160,9 @@ class TPageForm : public QWidget {
     virtual QList<QWidget*> ReadFields() const { return {}; }
     // Main thread, for a read that never ran: every read field back to its value from before it.
     void PutBackReadFields();
-    std::optional<QString> ValueBeforeRead(const QWidget* control) const {
-        const auto it = m_beforeRead.constFind(control);
+    // A field's value from before the read, by key in any letter case; none if it had none.
+    std::optional<QString> ValueBeforeRead(const QString& field) const {
+        const auto it = m_beforeRead.constFind(field.toLower());
         return it == m_beforeRead.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
 
@@ -214,28 +216,11 @@ class TPageForm : public QWidget {
 
     QList<QPointer<QWidget>> m_controls;
     TPageActions m_actions;
-    QHash<const QWidget*, QString> m_beforeRead;
+    QHash<QString, QString> m_beforeRead; // by key in lower case
     QHash<const QWidget*, QString> m_captions;
 };
 
 QWidget* FindField(const TPageForm& page, QStringView name);
-
-// The fields a read routine is to fill; whichever it has not filled when it ends, early, by an
-// error or not, gets its value from before the read back (worker thread: through the queue).
-class TUnreadFields {
-  public:
-    TUnreadFields(TOutArray& queue, const TPageForm& page, QList<QWidget*> fields)
-        : m_queue(queue), m_page(page), m_unread(std::move(fields)) {}
-    ~TUnreadFields();
-    TUnreadFields(const TUnreadFields&) = delete;
-    TUnreadFields& operator=(const TUnreadFields&) = delete;
-    void Read(QWidget* field) { m_unread.removeAll(field); }
-
-  private:
-    TOutArray& m_queue;
-    const TPageForm& m_page;
-    QList<QWidget*> m_unread;
-};
 
 // Base of the settings pages with the five operations in slot order; the default bodies are the
 // clear rule, the mark reset rule, the generic load, the generic save and the item-text rule.
