@@ -1,7 +1,6 @@
 #include "pages/f_razd.h"
 
 #include "pages/f_Keys.h"
-#include "pages/f_sh.h"
 #include "protocol/DevOrvel.h"
 #include "text/IniFile.h"
 #include "widgets/MaskEdit.h"
@@ -187,7 +186,8 @@ void TformRazd::BuildGrid(QGridLayout* grid) {
 
 void TformRazd::LinkPages(const TPageLinks& links) {
     if (links.page) {
-        m_zones = qobject_cast<TformShleif*>(links.page(u"formShleif"));
+        m_zonesPage = links.page(u"formShleif");
+        m_zones = dynamic_cast<TZonesLink*>(m_zonesPage);
         m_keys = qobject_cast<TformKeys*>(links.page(u"formKeys"));
     }
 }
@@ -450,8 +450,8 @@ void TformRazd::StoreValues(TPanelSettings& values) {
 
 QList<TPageForm*> TformRazd::PagesTransferredAlone() {
     QList<TPageForm*> pages{this};
-    if (m_zones)
-        pages.append(m_zones);
+    if (m_zonesPage)
+        pages.append(m_zonesPage);
     if (m_keys)
         pages.append(m_keys);
     return pages;

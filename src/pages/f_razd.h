@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/PartitionsAndZones.h"
 #include "pages/framework/fIn.h"
 #include "settings/PanelSettings.h"
 #include "settings/Partitions.h"
@@ -13,11 +14,10 @@ class QLineEdit;
 class TDevOrvel;
 class TMaskEdit;
 class TformKeys;
-class TformShleif;
 
 // "Настройка разделов": the six partitions and the settings common to them. Works with the zones
 // page: zone membership decides what a partition may use, the partition kind decides zone settings.
-class TformRazd : public TformIncl {
+class TformRazd : public TformIncl, public TPartitionsLink {
     Q_OBJECT
   public:
     explicit TformRazd(QWidget* parent = nullptr);
@@ -38,19 +38,15 @@ class TformRazd : public TformIncl {
     void LoadFromIni(TIniFile& ini) override;
     void StoreValues(TPanelSettings& values) override;
 
-    // Partitions are numbered from 1.
-    bool IsFirePartition(int n) const;
-    bool IsAllDayPartition(int n) const;
-    QString ExitDelayText(int n) const;
-    void UpdateExitAvailability();
-    // The partition part of the joint defaults of this page and the zones page.
-    void ApplyPartitionDefaults();
-    // Runs the page's number rules over fields whose typed entry is not finished yet, so a write
-    // sends what the rules allow.
-    void FinishTypedEntries();
-    // Loop type dry: the fire boxes are cleared (each runs the fire rule) and locked; resistive:
-    // they are unlocked.
-    void SetFireAllowed(bool allowed);
+    bool IsFirePartition(int n) const override;
+    bool IsAllDayPartition(int n) const override;
+    QString ExitDelayText(int n) const override;
+    void UpdateExitAvailability() override;
+    void ApplyPartitionDefaults() override;
+    // So that a write sends what the rules allow.
+    void FinishTypedEntries() override;
+    // Each fire box cleared runs the fire rule.
+    void SetFireAllowed(bool allowed) override;
     bool ColumnsShown() const { return m_columnsShown; }
 
     std::array<QLineEdit*, kPartitionCount> etState{};
@@ -88,7 +84,8 @@ class TformRazd : public TformIncl {
 
     QHash<QString, QWidget*> StatusLabels() const;
 
-    TformShleif* m_zones = nullptr;
+    TPageForm* m_zonesPage = nullptr;
+    TZonesLink* m_zones = nullptr; // the same page
     TformKeys* m_keys = nullptr;
     bool m_rulesActive = false; // set by the first LoadFromIni
     bool m_fireRuleIdle = true;

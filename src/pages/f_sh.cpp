@@ -1,7 +1,7 @@
 #include "pages/f_sh.h"
 
-#include "pages/f_razd.h"
 #include "pages/framework/PageEvents.h"
+#include "settings/Partitions.h"
 
 #include "pages/MsgFileU.h"
 #include "pages/f_Keys.h"
@@ -208,7 +208,8 @@ TformShleif::TformShleif(QWidget* parent) : TformIncl(kZonesSection, parent) {
 
 void TformShleif::LinkPages(const TPageLinks& links) {
     if (links.page) {
-        m_partitions = qobject_cast<TformRazd*>(links.page(u"formRazd"));
+        m_partitionsPage = links.page(u"formRazd");
+        m_partitions = dynamic_cast<TPartitionsLink*>(m_partitionsPage);
         m_keys = links.page(u"formKeys");
         m_adc = links.page(u"formACP");
     }
@@ -449,8 +450,8 @@ void TformShleif::ApplyJointDefaults() {
 
 QList<TPageForm*> TformShleif::PagesTransferredAlone() {
     QList<TPageForm*> pages{this};
-    if (m_partitions)
-        pages.append(m_partitions);
+    if (m_partitionsPage)
+        pages.append(m_partitionsPage);
     if (m_keys)
         pages.append(m_keys);
     return pages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/PartitionsAndZones.h"
 #include "pages/framework/fIn.h"
 #include "settings/PanelSettings.h"
 #include "settings/Zones.h"
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class TDevOrvel;
-class TformRazd;
 class TMaskEdit;
 class TMsgFile;
 class TPanel;
@@ -21,7 +21,7 @@ class TPanel;
 // "Параметры шлейфов": the six zones, the fault code and the loop type. Drives the partitions page
 // (which partitions have zones), the ADC page (fire loop panels) and the access codes page (which
 // partition columns may be ticked).
-class TformShleif : public TformIncl {
+class TformShleif : public TformIncl, public TZonesLink {
     Q_OBJECT
   public:
     explicit TformShleif(QWidget* parent = nullptr);
@@ -46,25 +46,23 @@ class TformShleif : public TformIncl {
     void ClearFields() override;
     void SetDefaults() override;
 
-    // The joint defaults of this page and the partitions page.
-    void ApplyJointDefaults();
+    void ApplyJointDefaults() override;
     // p is a partition number (1 to 6); see the definition for what a fire pair gets.
-    void ApplyPartitionKind(int p, bool fire);
-    void UpdateZoneTypes();
+    void ApplyPartitionKind(int p, bool fire) override;
+    void UpdateZoneTypes() override;
     void UpdateEntryDelays();
     void UpdateFireCodes();
     void UpdateKeyPartitions();
-    // Runs the entry delay rule over delays whose typed entry is not finished yet.
-    void FinishTypedEntries();
+    void FinishTypedEntries() override;
 
-    bool IsDry() const;
+    bool IsDry() const override;
     // Partition (1 to 6) zone k (1 to 6) belongs to; 0 when its box selects none.
-    int PartitionOfZone(int k) const;
-    // Zones that count for partition membership: 1 to 6, or 1 to 3 with dry contacts.
-    int CountedZones() const { return IsDry() ? 3 : kZoneCount; }
+    int PartitionOfZone(int k) const override;
+    // 1 to 6, or 1 to 3 with dry contacts.
+    int CountedZones() const override { return IsDry() ? 3 : kZoneCount; }
     // Catalogue the lists were made from and the zone texts come from; none without a catalogue.
     const TMsgFile* Catalogue() const { return m_catalogue; }
-    TformRazd* Partitions() const { return m_partitions; }
+    TPartitionsLink* Partitions() const { return m_partitions; }
 
     std::array<QLineEdit*, kZoneCount> etState{};
     std::array<QComboBox*, kZoneCount> cbNorm{}, cbAdemco{}, cbRazdNum{};
@@ -91,7 +89,8 @@ class TformShleif : public TformIncl {
     void SetAdcPairPanels(int pair, bool fire);
 
     class QGridLayout* m_grid = nullptr;
-    TformRazd* m_partitions = nullptr;
+    TPageForm* m_partitionsPage = nullptr;
+    TPartitionsLink* m_partitions = nullptr; // the same page
     TPageForm* m_keys = nullptr;
     TPageForm* m_adc = nullptr;
     const TMsgFile* m_catalogue = nullptr;
