@@ -14,6 +14,7 @@
 #include "settings/Common.h"
 #include "shell/Compare.h"
 #include "shell/ConnectDlg.h"
+#include "shell/SafeWrite.h"
 #include "shell/SettingsFile.h"
 #include "shell/SplashDlg.h"
 #include "shell/Version.h"
@@ -62,8 +63,6 @@ namespace {
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
-
-const QString kBackupNotSaved = QStringLiteral("Не удалось сохранить резервную копию настроек панели: ");
 
 } // namespace
 
@@ -221,7 +220,9 @@ void TForm1::LinkProtocolToWindow() {
     updateLinks.device = &m_session->Device();
     updateLinks.versionPanel = StatusPanels[2];
     updateLinks.setWindowCommandsEnabled = [this](bool enabled) { SetCommandsEnabled(enabled); };
-    updateLinks.keepSettings = [this](QWidget* parent) { return KeepSettingsBeforeFlash(parent); };
+    updateLinks.keepSettings = [this](QWidget* parent) {
+        return m_safeWrite->KeepSettingsBeforeFlash(parent);
+    };
     // Leaving the dialog after a flash ends the parked worker and connects anew.
     updateLinks.reconnect = [this] {
         if (m_shutDown)
@@ -518,6 +519,20 @@ void TForm1::CreatePages() {
     m_pages = m_session->Pages();
     for (TPageForm* page : m_pages)
         layout->addWidget(page, 0, 0);
+    TSafeWrite::TLinks links;
+    links.parent = this;
+    links.log = [this](const QString& text) { LogLine(text); };
+    links.report = [this](const QString& text) { ReportResult(text); };
+    links.lockCommands = [this](bool locked) {
+        SetCommandsEnabled(!locked);
+        if (!locked && !Connected()) // the link was lost meanwhile
+            SetConnectedCommands(false);
+    };
+    links.settingsTargets = [this] { return SettingsTargets(); };
+    links.compareEnabled = [this] {
+        return m_options.compareBeforeWrite && CompareBeforeWriteEnabled(*m_currentIni);
+    };
+    m_safeWrite = std::make_unique<TSafeWrite>(*m_session, m_pages, m_options.appDir, std::move(links));
 }
 
 void TForm1::RegisterPageRoutines() {
@@ -710,7 +725,7 @@ void TForm1::tbtnReadClick() {
     m_shownPage->PrepareForRead();
     for (TPageForm* page : m_shownPage->PagesTransferredAlone())
         ClearInvalidValues(page);
-    m_session->TakeValuesShown(PanelPages(m_shownPage->PagesTransferredAlone()));
+    m_session->TakeValuesShown(m_safeWrite->PanelPages(m_shownPage->PagesTransferredAlone()));
     RequestAwaited(OpReadPage);
 }
 
@@ -718,12 +733,12 @@ void TForm1::tbtnWriteClick() {
     if (!WorkerTakesRequests() || !m_shownPage)
         return;
     m_shownPage->PrepareForWrite();
-    const QList<TPageForm*> pages = PanelPages(m_shownPage->PagesTransferredAlone());
-    if (!SendableAsShown(pages, QStringLiteral("Запись страницы")))
+    const QList<TPageForm*> pages = m_safeWrite->PanelPages(m_shownPage->PagesTransferredAlone());
+    if (!m_safeWrite->SendableAsShown(pages, QStringLiteral("Запись страницы")))
         return;
-    if (CompareEnabled()) {
-        const TBaseline baseline = ReadBeforeWrite(pages, false);
-        if (!baseline.go || !WriteConfirmed(pages, baseline.panel))
+    if (m_safeWrite->CompareEnabled()) {
+        const TSafeWrite::TBaseline baseline = m_safeWrite->ReadBeforeWrite(pages, false);
+        if (!baseline.go || !m_safeWrite->WriteConfirmed(pages, baseline.panel))
             return;
     }
     m_session->TakeValuesToWrite(pages);
@@ -737,8 +752,8 @@ void TForm1::tbtnReadAllClick() {
     RequestOperationThen(OpReadAll, [this](bool sound) {
         if (!sound)
             return;
-        if (const QString error = SaveBackup(); !error.isEmpty())
-            LogLine(kBackupNotSaved + error);
+        if (const QString error = m_safeWrite->SaveBackup(); !error.isEmpty())
+            LogLine(TSafeWrite::kBackupNotSaved + error);
     });
 }
 
@@ -755,61 +770,6 @@ void TForm1::RequestAwaited(std::uint8_t code) {
     RequestOperationThen(code, [](bool) {});
 }
 
-QList<TPageForm*> TForm1::AllPages() const {
-    return QList<TPageForm*>(m_pages.begin(), m_pages.end());
-}
-
-QList<TPageForm*> TForm1::PanelPages(const QList<TPageForm*>& pages) const {
-    QList<TPageForm*> panelPages;
-    for (TPageForm* page : pages) {
-        const auto at = std::find(m_pages.begin(), m_pages.end(), page);
-        if (at != m_pages.end() && kPageTable[size_t(at - m_pages.begin())].inWriteAll)
-            panelPages.append(page);
-    }
-    return panelPages;
-}
-
-bool TForm1::CompareEnabled() const {
-    return m_options.compareBeforeWrite && CompareBeforeWriteEnabled(*m_currentIni);
-}
-
-bool TForm1::WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<TPanelSettings>& panel) {
-    if (!CompareEnabled())
-        return true;
-    if (!panel) {
-        LogLine(QStringLiteral("Настройки в панели не известны: запись без сравнения."));
-        return true;
-    }
-    return ConfirmWrite(this, Titled(pages), *panel, [this](const QString& text) { LogLine(text); });
-}
-
-QList<QPair<TPageForm*, QString>> TForm1::Titled(const QList<TPageForm*>& pages) const {
-    QList<QPair<TPageForm*, QString>> titled;
-    for (TPageForm* page : pages) {
-        const auto at = std::find(m_pages.begin(), m_pages.end(), page);
-        titled.append({page, QString::fromUtf8(kPageTable[size_t(at - m_pages.begin())].treeText)});
-    }
-    return titled;
-}
-
-bool TForm1::SendableAsShown(const QList<TPageForm*>& pages, const QString& command) {
-    const QStringList unsendable = UnsendableFields(Titled(pages));
-    if (unsendable.isEmpty())
-        return true;
-    const QString refusal =
-        QStringLiteral("Запись не выполнена: эти значения нельзя записать в панель так, "
-                       "как они показаны. Исправьте или введите их заново и запишите снова.");
-    LogLine(refusal);
-    for (const QString& field : unsendable)
-        LogLine(QStringLiteral("  ") + field);
-    constexpr qsizetype kListed = 12;
-    QString list = unsendable.mid(0, kListed).join(u'\n');
-    if (unsendable.size() > kListed)
-        list += QStringLiteral("\n… и ещё %1 (в отладочных сообщениях)").arg(unsendable.size() - kListed);
-    QMessageBox::warning(this, command, refusal + QStringLiteral("\n\n") + list);
-    return false;
-}
-
 void TForm1::PrepareReadAll() {
     for (TPageForm* page : m_pages)
         ClearInvalidValues(page);
@@ -819,55 +779,19 @@ void TForm1::PrepareReadAll() {
 void TForm1::tbtnWriteAllClick() {
     if (!WorkerTakesRequests())
         return;
-    const QList<TPageForm*> pages = PanelPages(AllPages());
-    if (!SendableAsShown(pages, QStringLiteral("Запись всех настроек")))
+    const QList<TPageForm*> pages =
+        m_safeWrite->PanelPages(QList<TPageForm*>(m_pages.begin(), m_pages.end()));
+    if (!m_safeWrite->SendableAsShown(pages, QStringLiteral("Запись всех настроек")))
         return;
-    const TBaseline baseline = ReadBeforeWrite(pages, true);
+    const TSafeWrite::TBaseline baseline = m_safeWrite->ReadBeforeWrite(pages, true);
     if (!baseline.go)
         return;
     for (TPageForm* page : m_pages)
         page->PrepareForWriteAll();
-    if (!WriteConfirmed(pages, baseline.panel))
+    if (!m_safeWrite->WriteConfirmed(pages, baseline.panel))
         return;
     m_session->TakeValuesToWrite(pages);
     RequestAwaited(OpWriteAll);
-}
-
-TForm1::TBaseline TForm1::ReadBeforeWrite(const QList<TPageForm*>& pages, bool backUp) {
-    // Until the answer too: the window is not closed under the question.
-    m_keepingSettings = true;
-    const auto kept = qScopeGuard([this] {
-        m_keepingSettings = false;
-        SetCommandsEnabled(true);
-        if (!Connected()) // the link was lost meanwhile
-            SetConnectedCommands(false);
-    });
-    SetCommandsEnabled(false);
-    TBaseline baseline;
-    QString problem;
-    if (backUp) {
-        problem = ReadAndSaveBackup(QStringLiteral("перед записью"), pages, &baseline.panel);
-    } else {
-        LogLine(QStringLiteral("Чтение из панели того, что запишет страница, для сравнения"));
-        baseline.panel = m_session->ReadPagesForBackup(ShownValues(), pages);
-        if (!baseline.panel)
-            problem = QStringLiteral("Не удалось прочитать из панели то, что запишет страница.");
-    }
-    if (problem.isEmpty()) {
-        baseline.go = true;
-        return baseline;
-    }
-    LogLine(problem);
-    if (!WorkerTakesRequests())
-        return baseline;
-    const QString question = backUp
-                                 ? QStringLiteral("\nЗаписать настройки в панель без резервной копии?")
-                                 : QStringLiteral("\nЗаписать страницу без сравнения с настройками панели?");
-    baseline.go =
-        QMessageBox::question(
-            this, backUp ? QStringLiteral("Запись всех настроек") : QStringLiteral("Запись страницы"),
-            problem + question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    return baseline;
 }
 
 void TForm1::tbtnCalcelClick() {
@@ -991,7 +915,7 @@ void TForm1::mnuUpdateClick() {
     // From here on nothing but the backup read and the flash uses the line.
     m_flashingFromFile = true;
     SetFlashLock(true);
-    const bool flash = KeepSettingsBeforeFlash(this);
+    const bool flash = m_safeWrite->KeepSettingsBeforeFlash(this);
     SetFlashLock(true);
     const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
     if (!flash)
@@ -1029,66 +953,11 @@ void TForm1::ReportResult(const QString& text) {
     lbOperation->setText(text);
 }
 
-bool TForm1::KeepSettingsBeforeFlash(QWidget* parent) {
-    // Until the answer too: the window is not closed under the question.
-    m_keepingSettings = true;
-    const auto kept = qScopeGuard([this] { m_keepingSettings = false; });
-    const QString problem = ReadAndSaveBackup(QStringLiteral("перед перепрошивкой"), AllPages());
-    if (problem.isEmpty())
-        return true;
-    LogLine(problem);
-    if (!m_session->WorkerTakesRequests())
-        return false;
-    return QMessageBox::question(parent, QStringLiteral("Обновление версии прошивки"),
-                                 problem +
-                                     QStringLiteral("\nПерепрошить панель без резервной копии настроек?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
-TPanelSettings TForm1::ShownValues() const {
-    // A read on values of its own starts from what the pages hold (their view settings and the
-    // fields the panel does not fill): what the installer has on the pages stays as it is.
-    TPanelSettings shown;
-    for (TPageForm* page : m_pages)
-        page->StoreValues(shown);
-    return shown;
-}
-
-QString TForm1::ReadAndSaveBackup(const QString& purpose, const QList<TPageForm*>& pages,
-                                  std::optional<TPanelSettings>* values) {
-    LogLine(QStringLiteral("Чтение всех настроек панели для резервной копии ") + purpose);
-    const std::optional<TPanelSettings> read = m_session->ReadPagesForBackup(ShownValues(), pages);
-    SetCommandsEnabled(false); // the read unlocked them as it ended
-    if (values)
-        *values = read;
-    if (!read)
-        return QStringLiteral("Не удалось прочитать все настройки панели для резервной копии.");
-    if (const QString error = SaveBackup(&*read); !error.isEmpty())
-        return kBackupNotSaved + error;
-    return {};
-}
-
-QString TForm1::SaveBackup(const TPanelSettings* read) {
-    const QString folder = BackupFolder(m_options.appDir);
-    const TBackup backup =
-        read ? SaveReadBackup(folder, ConnectSettingsOf(SettingsTargets()), *read)
-             : SaveSettingsBackup(folder, m_session->PanelObjectNumber(), QDateTime::currentDateTime(),
-                                  [this](const QString& path) {
-                                      return SaveSettingsFile(path, SettingsTargets(),
-                                                              &m_session->PanelValues());
-                                  });
-    if (!backup.error.isEmpty())
-        return backup.error;
-    // The status bar says it too: the walk of the read left its last page there.
-    ReportResult(BackupSavedText(backup));
-    return {};
-}
-
 // ---- Shut-down --------------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent* e) {
     // Leaving in the middle of a flash would leave the panel without its firmware.
-    if (m_flashingFromFile || m_keepingSettings || m_updateDlg->Flashing()) {
+    if (m_flashingFromFile || m_safeWrite->Busy() || m_updateDlg->Flashing()) {
         e->ignore();
         return;
     }

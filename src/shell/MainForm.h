@@ -29,6 +29,7 @@ class TComboBoxPatch;
 class TMsgFile;
 class TOutArray;
 class TPageForm;
+class TSafeWrite;
 class TSynchronizer;
 class TdlgConnect;
 class TdlgSplash;
@@ -179,43 +180,8 @@ class TForm1 : public QMainWindow {
     // While a flash from a file runs: every control that could start an operation locked, and the
     // status bar saying so.
     void SetFlashLock(bool locked);
-    // Reads every page from the panel and keeps them as a settings file among the backups; when
-    // that fails, asks (its box over parent) whether to flash all the same. True: go on with the
-    // flash. The window's commands are locked when it returns.
-    bool KeepSettingsBeforeFlash(QWidget* parent);
     // A flash from a file reported into the progress bar, a box and the log.
     TFileFlashReport FileFlashReport();
-    // Reads pages quietly and saves them as a backup (purpose ends the log line); returns what went
-    // wrong, empty on success, and gives values what the read gave. The window's commands are
-    // locked when it returns.
-    QString ReadAndSaveBackup(const QString& purpose, const QList<TPageForm*>& pages,
-                              std::optional<TPanelSettings>* values = nullptr);
-    // The pages as they are now, saved as a backup of the panel; returns the error, empty on success.
-    // A backup of what a read for it gave; without it, of the pages with the panel's values.
-    QString SaveBackup(const TPanelSettings* read = nullptr);
-    // What the panel holds on pages now, read just before their write on values of its own (the
-    // pages stay as they are): the comparison's baseline and, with backUp, the write's backup. When
-    // the read or the backup fails, asks whether to write all the same (the answer offered is no).
-    // go: the write is to happen.
-    struct TBaseline {
-        bool go = false;
-        std::optional<TPanelSettings> panel;
-    };
-    TBaseline ReadBeforeWrite(const QList<TPageForm*>& pages, bool backUp);
-    // The pages' values a read on values of its own starts from.
-    TPanelSettings ShownValues() const;
-    bool CompareEnabled() const;
-    // The differences the pages' write would make from panel, unless current.ini turns that off.
-    // True: write.
-    bool WriteConfirmed(const QList<TPageForm*>& pages, const std::optional<TPanelSettings>& panel);
-    // The pages with the titles the tree gives them.
-    QList<QPair<TPageForm*, QString>> Titled(const QList<TPageForm*>& pages) const;
-    // Whether every field of pages can be sent as shown; if not, nothing is written and the
-    // installer is told which (command: the box's title).
-    bool SendableAsShown(const QList<TPageForm*>& pages, const QString& command);
-    // Among pages, those with settings the panel holds (the write-all pages).
-    QList<TPageForm*> PanelPages(const QList<TPageForm*>& pages) const;
-    QList<TPageForm*> AllPages() const;
     // Hands the worker an operation and, once it has ended, calls then with whether it went
     // through with every field confirmed.
     void RequestOperationThen(std::uint8_t code, std::function<void(bool sound)> then);
@@ -243,6 +209,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TMsgFile> m_catalogue;
     std::unique_ptr<TComboBoxPatch> m_comboPatch;     // hints for long list items, all combo boxes
     std::unique_ptr<TPanelSession> m_session;         // the queue, the protocol, the pages and the worker
+    std::unique_ptr<TSafeWrite> m_safeWrite;          // backups and checks before a write or a flash
     std::function<void(bool sound)> m_afterOperation; // called once m_awaitedOperation has ended
     std::uint8_t m_awaitedOperation = 0;
     TdlgSplash* m_splash = nullptr;
@@ -258,5 +225,4 @@ class TForm1 : public QMainWindow {
     bool m_inDisconnect = false;
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
     bool m_flashingFromFile = false;   // the firmware-from-file command holds the port
-    bool m_keepingSettings = false;    // the settings are being read for a backup before a flash
 };
