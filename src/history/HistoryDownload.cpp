@@ -77,7 +77,9 @@ TFetched FetchOne(TDevOrvel& device, quint16 number) {
 } // namespace
 
 std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
-                                                   const QString& panel) {
+                                                   const QString& panel, bool* usable) {
+    if (usable)
+        *usable = true;
     const auto held = store.State(panel);
     if (!held || held->count == 0)
         return std::nullopt;
@@ -91,9 +93,17 @@ std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistorySt
     }
     const auto kept = store.Raw(panel, newest);
     if (fetched.fetch.kind != THistoryFetch::Text || !kept || *kept != fetched.fetch.raw) {
-        device.Log(QStringLiteral("Журнал панели %1 не совпадает с сохранённым, сохранённая история удалена")
-                       .arg(panel));
-        store.Drop(panel);
+        if (store.Drop(panel)) {
+            device.Log(
+                QStringLiteral("Журнал панели %1 не совпадает с сохранённым, сохранённая история удалена")
+                    .arg(panel));
+        } else {
+            device.Log(QStringLiteral("Журнал панели %1 не совпадает с сохранённым, и удалить сохранённую "
+                                      "историю не удалось: %2")
+                           .arg(panel, store.LastError()));
+            if (usable)
+                *usable = false;
+        }
     }
     return std::nullopt;
 }
@@ -105,7 +115,7 @@ QString ReadPanelObject(TDevOrvel& device) {
     return reply.trimmed().toUpper();
 }
 
-THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& panel,
+THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& file, const QString& panel,
                                   THistoryProgress& progress) {
     // A cancel left over from an earlier operation must not end this one.
     device.Aborted.store(false);
@@ -121,13 +131,19 @@ THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const
         result.outcome = *fetched.end;
         result.failedRecord = number;
     };
-    if (const auto failed = VerifyHistoryStore(device, store, panel)) {
+    bool usable = true;
+    if (const auto failed = VerifyHistoryStore(device, file, panel, &usable)) {
         result.outcome = failed->outcome;
         result.failedRecord = failed->failedRecord;
         return result;
     }
-    std::optional<THistoryStoreState> held = store.State(panel);
-    THistoryStoreState state = held.value_or(THistoryStoreState{position, 0, false});
+    // Another log the store could not let go of is not mixed into this one: this walk starts anew
+    // in memory.
+    THistoryStore memory{QString()};
+    THistoryStore& store = usable ? file : memory;
+    if (!usable)
+        result.storeError = file.LastError();
+    THistoryStoreState state = store.State(panel).value_or(THistoryStoreState{position, 0, false});
     const int fresh = quint16(position - state.top);
     const auto oldest = ParseHistoryOldest(value);
     const int whole = oldest ? quint16(position - *oldest) : 0;
@@ -137,11 +153,23 @@ THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const
     result.outcome = THistoryOutcome::Complete;
 
     // New records, oldest first, so that what the store holds stays one unbroken run at every commit.
+    // After a commit that failed nothing more goes to the store: a later one would claim the
+    // records that did not go in.
     std::vector<THistoryRecord> batch;
+    std::map<quint16, THistoryFetch> unkept;
+    bool storeFailed = false;
     const auto commit = [&] {
-        store.Save(panel, batch, state);
+        if (!storeFailed && !store.Save(panel, batch, state)) {
+            storeFailed = true;
+            result.storeError = store.LastError();
+            device.Log(QStringLiteral("Не удалось сохранить записи истории в файле истории: ") +
+                       result.storeError);
+        }
+        if (storeFailed) {
+            for (const THistoryRecord& record : batch)
+                unkept[record.number] = record.fetch;
+        }
         batch.clear();
-        held = state;
     };
     for (quint16 number = state.top; number != position; ++number) {
         const TFetched fetched =
@@ -197,12 +225,15 @@ THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const
                 end(fetched, number);
                 break;
             }
-            if (fetched.fetch.kind == THistoryFetch::Text)
-                store.Save(panel, {{number, fetched.fetch}}, state);
+            if (fetched.fetch.kind == THistoryFetch::Text) {
+                batch = {{number, fetched.fetch}};
+                commit();
+            }
         }
     }
     result.fetched = done;
-    result.records = store.Records(panel);
+    result.records = storeFailed ? store.Records(panel, state, unkept) : store.Records(panel);
+    result.unkept = usable ? int(unkept.size()) : int(result.records.size());
     progress.Finish();
     return result;
 }

@@ -59,7 +59,11 @@ struct THistoryDownload {
     quint16 position = 0;
     quint16 failedRecord = 0;            // the record answered with an error or a lost link
     int fetched = 0;                     // records asked of the panel in this walk
-    std::vector<THistoryRecord> records; // every record the store now holds, newest first
+    std::vector<THistoryRecord> records; // the panel's log as far as known, newest first
+    // Records fetched in this walk that the store could not keep (they are in records all the same),
+    // and why.
+    int unkept = 0;
+    QString storeError;
 };
 
 // The oldest record a "+FP" value names after its position (" B" and 4 hexadecimal digits), if any.
@@ -78,13 +82,16 @@ QString ReadPanelObject(TDevOrvel& device);
 
 // The store is trusted only while its newest record is still the panel's: the record is fetched
 // again and compared, and the panel's stored log dropped when it differs (an erased log, another
-// panel with the same object number). A walk-ending failure of that fetch is returned.
+// panel with the same object number). A walk-ending failure of that fetch is returned. usable, when
+// given, is false when the stored log differs and could not be dropped: nothing of it may be used.
 std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
-                                                   const QString& panel);
+                                                   const QString& panel, bool* usable = nullptr);
 
 // Brings the store's copy of the panel's log up to date and returns it: the records the panel wrote
 // since, then older ones across the wrap past 65535 down to the end of the log, each committed as it
-// comes, so a stop or a crash keeps what was fetched. Clears Aborted first. Runs on the worker.
+// comes, so a stop or a crash keeps what was fetched. Once the store fails to keep a part, the walk
+// goes on in memory and the result still holds every record. Clears Aborted first. Runs on the
+// worker.
 THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& panel,
                                   THistoryProgress& progress);
 

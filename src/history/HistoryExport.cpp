@@ -51,6 +51,17 @@ void Report(TDevOrvel& device, const QString& text) {
     device.Queue().PostMessageBox(text);
 }
 
+// What an export that went through says of the store besides: nothing when it kept every record.
+QString StoreNote(const TPanelStore& store, const THistoryDownload& download) {
+    if (!store.notKept.isEmpty())
+        return QStringLiteral(" Файл истории не использован: %1.").arg(store.notKept);
+    if (download.unkept > 0)
+        return QStringLiteral(" В файле истории не сохранено записей: %1 (%2).")
+            .arg(download.unkept)
+            .arg(download.storeError);
+    return {};
+}
+
 QByteArray TextExport(const std::vector<THistoryRecord>& records) {
     QByteArray bytes;
     for (const THistoryRecord& record : records)
@@ -67,7 +78,9 @@ void ShowFirstHistoryPage(TDevOrvel& device, const THistoryView& view) {
     try {
         // Records the store holds (once it is known to be this panel's log) are not asked again.
         TPanelStore store = OpenPanelStore(device, view.storePath);
-        if (!store.panel.isEmpty() && !VerifyHistoryStore(device, *store.store, store.panel)) {
+        bool trusted = false;
+        if (store.notKept.isEmpty() && !VerifyHistoryStore(device, *store.store, store.panel, &trusted) &&
+            trusted) {
             for (const THistoryRecord& record : store.store->Records(store.panel)) {
                 if (record.fetch.kind == THistoryFetch::Text && HistoryRecordCharactersOk(record.fetch.raw))
                     view.cache->Add(record.number, record.fetch.raw);
@@ -102,16 +115,20 @@ void LoadHistoryPage(TDevOrvel& device, const THistoryView& view, quint16 first,
 TPanelStore OpenPanelStore(TDevOrvel& device, const QString& storePath) {
     TPanelStore opened;
     opened.panel = ReadPanelObject(device);
-    if (!opened.panel.isEmpty()) {
-        opened.store = std::make_unique<THistoryStore>(storePath);
-        if (opened.store->Error().isEmpty())
+    if (opened.panel.isEmpty()) {
+        opened.notKept = QStringLiteral("панель не сообщила номер объекта");
+    } else {
+        opened.store = OpenHistoryStore(storePath, [&device](const QString& line) { device.Log(line); });
+        if (opened.store)
             return opened;
-        device.Log(QStringLiteral("Не удалось открыть файл истории %1: %2")
-                       .arg(QDir::toNativeSeparators(storePath), opened.store->Error()));
+        opened.notKept =
+            QStringLiteral("файл истории %1 недоступен").arg(QDir::toNativeSeparators(storePath));
     }
-    // Nothing to keep it by, or nowhere: this operation keeps the log in memory only.
-    opened.panel.clear();
+    // Nothing to keep it by, or nowhere: this operation keeps the log in memory only, under a key
+    // of its own.
+    opened.panel = QStringLiteral("-");
     opened.store = std::make_unique<THistoryStore>(QString());
+    device.Log(QStringLiteral("История не сохраняется в файле истории: ") + opened.notKept);
     return opened;
 }
 
@@ -136,7 +153,8 @@ void ExportText(TDevOrvel& device, const QString& storePath, const QString& path
             else
                 device.ReportResult(QStringLiteral("История записана в файл %1, записей: %2")
                                         .arg(QDir::toNativeSeparators(path))
-                                        .arg(download.records.size()));
+                                        .arg(download.records.size()) +
+                                    StoreNote(store, download));
         }
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
@@ -171,7 +189,8 @@ void ExportCsv(TDevOrvel& device, const QString& storePath, const THistoryExport
         else
             device.ReportResult(QStringLiteral("История записана в файл %1, строк: %2")
                                     .arg(QDir::toNativeSeparators(path))
-                                    .arg(rows.size()));
+                                    .arg(rows.size()) +
+                                StoreNote(store, download));
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
     }

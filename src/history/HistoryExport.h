@@ -16,11 +16,12 @@ class THistoryProgress;
 class THistoryStore;
 class TMsgFile;
 
-// The store of the connected panel's log, by its object number; an empty panel and a store in
-// memory when the panel gives no object number or the file cannot be opened.
+// The store of the connected panel's log, by its object number; a store in memory when the panel
+// gives no object number or no file can be used, and then notKept says why.
 struct TPanelStore {
-    QString panel;
+    QString panel; // the key of the panel's log in the store
     std::unique_ptr<THistoryStore> store;
+    QString notKept; // empty while the store is the file
 };
 TPanelStore OpenPanelStore(TDevOrvel& device, const QString& storePath);
 

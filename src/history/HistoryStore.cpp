@@ -1,5 +1,7 @@
 #include "history/HistoryStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -9,6 +11,13 @@ namespace {
 
 QSqlDatabase Database(const QString& connection) {
     return QSqlDatabase::database(connection, false);
+}
+
+// SQLite's own codes for a file that is not a database and for a damaged one.
+bool MeansDamage(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 26 || code == 11);
 }
 
 } // namespace
@@ -26,6 +35,19 @@ THistoryStore::THistoryStore(const QString& path)
         return;
     }
     QSqlQuery query(db);
+    // A file that is not a database, or one whose pages are damaged, is not used: what it would give
+    // back is not what was stored.
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        m_error = query.lastError().text();
+        m_damaged = MeansDamage(query.lastError());
+        return;
+    }
+    if (query.next() && query.value(0).toString() != QLatin1String("ok")) {
+        m_error = query.value(0).toString();
+        m_damaged = true;
+        return;
+    }
+    query.finish();
     // Full sync and a rollback journal: a commit survives a crash, an unfinished one leaves nothing.
     for (const char* statement :
          {"PRAGMA synchronous = FULL",
@@ -35,9 +57,45 @@ THistoryStore::THistoryStore(const QString& path)
           "PRIMARY KEY (panel, number)) WITHOUT ROWID"}) {
         if (!query.exec(QString::fromLatin1(statement))) {
             m_error = query.lastError().text();
+            m_damaged = MeansDamage(query.lastError());
             return;
         }
     }
+}
+
+void THistoryStore::Failed(const QSqlError& error) {
+    m_lastError = error.text();
+}
+
+std::unique_ptr<THistoryStore> OpenHistoryStore(const QString& path,
+                                                const std::function<void(const QString&)>& log) {
+    auto store = std::make_unique<THistoryStore>(path);
+    if (store->Error().isEmpty())
+        return store;
+    const QString error = store->Error();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!store->Damaged()) {
+        log(QStringLiteral("Не удалось открыть файл истории %1: %2").arg(shown, error));
+        return nullptr;
+    }
+    store.reset(); // the file is closed before it moves
+    // An earlier damaged file keeps its name: nothing that was kept is overwritten.
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged.%1").arg(n);
+    if (!QFile::rename(path, aside)) {
+        log(QStringLiteral("Файл истории %1 повреждён (%2) и не может быть перемещён в %3")
+                .arg(shown, error, QDir::toNativeSeparators(aside)));
+        return nullptr;
+    }
+    QFile::remove(path + QStringLiteral("-journal")); // a journal belongs to the file it was made for
+    log(QStringLiteral("Файл истории %1 повреждён (%2); он перемещён в %3, история собирается заново")
+            .arg(shown, error, QDir::toNativeSeparators(aside)));
+    store = std::make_unique<THistoryStore>(path);
+    if (store->Error().isEmpty())
+        return store;
+    log(QStringLiteral("Не удалось создать файл истории %1: %2").arg(shown, store->Error()));
+    return nullptr;
 }
 
 THistoryStore::~THistoryStore() {
@@ -77,23 +135,32 @@ std::optional<QString> THistoryStore::Raw(const QString& panel, quint16 number) 
 }
 
 std::vector<THistoryRecord> THistoryStore::Records(const QString& panel) {
-    std::vector<THistoryRecord> records;
     const auto state = State(panel);
     if (!state)
-        return records;
+        return {};
+    return Records(panel, *state, {});
+}
+
+std::vector<THistoryRecord> THistoryStore::Records(const QString& panel, const THistoryStoreState& state,
+                                                   const std::map<quint16, THistoryFetch>& extra) {
+    std::vector<THistoryRecord> records;
     QSqlQuery query(Database(m_connection));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT number, raw FROM records WHERE panel = ?"));
     query.addBindValue(panel);
-    if (!query.exec())
-        return records;
     std::vector<std::optional<QString>> bySlot(kHistorySlots);
-    while (query.next())
-        bySlot[size_t(query.value(0).toUInt() & 0xFFFF)] =
-            query.value(1).isNull() ? QString() : query.value(1).toString();
-    records.reserve(size_t(state->count));
-    quint16 number = quint16(state->top - 1);
-    for (int i = 0; i < state->count; ++i, --number) {
+    if (m_error.isEmpty() && query.exec()) {
+        while (query.next())
+            bySlot[size_t(query.value(0).toUInt() & 0xFFFF)] =
+                query.value(1).isNull() ? QString() : query.value(1).toString();
+    }
+    records.reserve(size_t(state.count));
+    quint16 number = quint16(state.top - 1);
+    for (int i = 0; i < state.count; ++i, --number) {
+        if (const auto fetched = extra.find(number); fetched != extra.end()) {
+            records.push_back({number, fetched->second});
+            continue;
+        }
         const auto& raw = bySlot[number];
         records.push_back({number, raw && !raw->isNull() ? THistoryFetch{THistoryFetch::Text, *raw}
                                                          : THistoryFetch{THistoryFetch::NoReply, {}}});
@@ -119,28 +186,40 @@ bool THistoryStore::Drop(const QString& panel) {
     if (!m_error.isEmpty())
         return false;
     QSqlDatabase db = Database(m_connection);
-    if (!db.transaction())
+    if (!db.transaction()) {
+        Failed(db.lastError());
         return false;
+    }
     QSqlQuery query(db);
     for (const char* statement :
          {"DELETE FROM records WHERE panel = ?", "DELETE FROM logs WHERE panel = ?"}) {
         query.prepare(QString::fromLatin1(statement));
         query.addBindValue(panel);
         if (!query.exec()) {
+            Failed(query.lastError());
             db.rollback();
             return false;
         }
     }
-    return db.commit();
+    if (!db.commit()) {
+        Failed(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool THistoryStore::Save(const QString& panel, const std::vector<THistoryRecord>& records,
                          const THistoryStoreState& state) {
-    if (!m_error.isEmpty())
+    if (!m_error.isEmpty()) {
+        m_lastError = m_error;
         return false;
+    }
     QSqlDatabase db = Database(m_connection);
-    if (!db.transaction())
+    if (!db.transaction()) {
+        Failed(db.lastError());
         return false;
+    }
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO records (panel, number, raw) VALUES (?, ?, ?)"));
     for (const THistoryRecord& record : records) {
@@ -150,6 +229,7 @@ bool THistoryStore::Save(const QString& panel, const std::vector<THistoryRecord>
                                ? QVariant(record.fetch.raw)
                                : QVariant(QMetaType(QMetaType::QString)));
         if (!query.exec()) {
+            Failed(query.lastError());
             db.rollback();
             return false;
         }
@@ -162,8 +242,14 @@ bool THistoryStore::Save(const QString& panel, const std::vector<THistoryRecord>
     log.addBindValue(state.count);
     log.addBindValue(state.complete ? 1 : 0);
     if (!log.exec()) {
+        Failed(log.lastError());
         db.rollback();
         return false;
     }
-    return db.commit();
+    if (!db.commit()) {
+        Failed(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
 }

@@ -5,6 +5,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,12 +34,20 @@ class THistoryStore {
 
     // Empty when the store opened; otherwise why not (it then holds nothing and keeps nothing).
     QString Error() const { return m_error; }
+    // The file is not a database or is damaged (not merely busy or out of reach).
+    bool Damaged() const { return m_damaged; }
+    // Why the last change that failed did not go in.
+    QString LastError() const { return m_lastError; }
 
     std::optional<THistoryStoreState> State(const QString& panel);
     // The raw text of a record held; nullopt when not held or held as unanswered.
     std::optional<QString> Raw(const QString& panel, quint16 number);
     // The records held, newest first; an unanswered one as NoReply.
     std::vector<THistoryRecord> Records(const QString& panel);
+    // The records of a log as state says, newest first, from what the store holds of the panel and,
+    // over it, extra: records fetched that the store could not keep.
+    std::vector<THistoryRecord> Records(const QString& panel, const THistoryStoreState& state,
+                                        const std::map<quint16, THistoryFetch>& extra);
     // Numbers of records held as unanswered, to be asked again.
     std::vector<quint16> Unanswered(const QString& panel);
     // Forgets a panel's log. True on success.
@@ -47,9 +58,19 @@ class THistoryStore {
               const THistoryStoreState& state);
 
   private:
+    void Failed(const class QSqlError& error);
+
     QString m_connection;
     QString m_error;
+    QString m_lastError;
+    bool m_damaged = false;
 };
+
+// The store in the file at path. A file that is not a database or is damaged is moved aside (its
+// name plus ".damaged") and a new store made in its place; log says so. Null when no store can be
+// used there: the caller keeps the log in memory.
+std::unique_ptr<THistoryStore> OpenHistoryStore(const QString& path,
+                                                const std::function<void(const QString&)>& log);
 
 // The store's file in the program's folder.
 QString HistoryStorePath(const QString& appDir);

@@ -394,8 +394,9 @@ void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) 
     m_device = &device;
     device.BeforeEraseHistory = [&device, this] {
         TPanelStore store = OpenPanelStore(device, m_storePath);
-        if (!store.panel.isEmpty())
-            store.store->Drop(store.panel);
+        if (store.notKept.isEmpty() && !store.store->Drop(store.panel))
+            device.Log(QStringLiteral("Не удалось удалить сохранённую историю панели %1: %2")
+                           .arg(store.panel, store.store->LastError()));
     };
     // The first page of the log goes to the grid, not only to the cache.
     routines.read = {{[&device, this] { ShowFirstHistoryPage(device, View(device)); }}};

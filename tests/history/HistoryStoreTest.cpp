@@ -1,0 +1,188 @@
+// The whole-log export when the store of fetched records cannot do its job: a panel without an
+// object number, a store file that is not a database or is damaged, a store that refuses what it is
+// given. The file still holds every record fetched, and the result says what the store did not
+// keep. The download runs on the protocol object against the simulated panel, no window.
+#include "history/HistoryStore.h"
+#include "history/HistoryExport.h"
+#include "history/HistoryProgress.h"
+#include "sim/HistoryLog.h"
+#include "support/Files.h"
+#include "support/QueueLog.h"
+#include "support/TransferFixture.h"
+#include "text/Cp1251.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <set>
+
+namespace {
+
+class HistoryStoreFaults : public TransferFixture {
+  protected:
+    // A log of count records below position, without the records the generator spoils on purpose
+    // (those are asked three times and would only slow the walk). The same seed gives the same
+    // records, so a longer log of it holds the shorter one's.
+    void Fill(int count, quint16 position, unsigned seed = 7) {
+        panel.WithState([&](sim::PanelState& s) {
+            sim::FillHistory(s, count, position, seed);
+            for (std::uint16_t damaged : s.historyDamaged)
+                s.historyRecords.erase(damaged);
+        });
+    }
+    // The panel's records as "+fer" answers them, by number.
+    std::map<quint16, QString> PanelRecords() {
+        return panel.WithState([](const sim::PanelState& s) {
+            std::map<quint16, QString> records;
+            for (const auto& [number, raw] : s.historyRecords)
+                records[number] = QString::fromStdString(raw);
+            return records;
+        });
+    }
+
+    // The text export of the whole log; returns the status line it ended with.
+    QString Export() {
+        events.Clear();
+        THistoryProgress progress;
+        THistoryExport request;
+        request.path = OutPath();
+        ExportWholeLog(device, StorePath(), request, progress, nullptr);
+        const QStringList lines = TakeLogLines(queue);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+    // The records of the exported file, by number, as raw texts.
+    std::map<quint16, QString> Exported() const {
+        std::map<quint16, QString> records;
+        const QStringList lines = FromCp1251(ReadBytes(OutPath())).split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+            const QString number = lines[i].section(u' ', 0, 0);
+            bool ok = false;
+            const uint n = number.toUInt(&ok);
+            if (ok && !lines[i + 1].isEmpty())
+                records[quint16(n)] = lines[i + 1];
+        }
+        return records;
+    }
+
+    // Runs a statement on the store file through a connection of the test's own.
+    void OnStore(const QString& statement) {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(StorePath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QString StorePath() const { return dir.filePath(QStringLiteral("history.sqlite")); }
+    QString OutPath() const { return dir.filePath(QStringLiteral("История.txt")); }
+
+    QTemporaryDir dir;
+};
+
+// The exported numbers match the panel's and each text is the panel's own.
+::testing::AssertionResult HoldsExactly(const std::map<quint16, QString>& exported,
+                                        const std::map<quint16, QString>& panel) {
+    for (const auto& [number, raw] : panel) {
+        const auto it = exported.find(number);
+        if (it == exported.end())
+            return ::testing::AssertionFailure() << "record " << number << " missing of " << panel.size();
+        if (it->second != raw)
+            return ::testing::AssertionFailure() << "record " << number << " is another panel's";
+    }
+    for (const auto& [number, raw] : exported) {
+        if (!panel.contains(number) && !raw.contains(QStringLiteral("FFFF")))
+            return ::testing::AssertionFailure() << "record " << number << " is not the panel's";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(HistoryStoreFaults, WithoutAUsableStoreTheExportHoldsEveryRecordAndSaysTheStoreWasNotUsed) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* said; // in the status line
+        bool movedAside;  // the file kept as history.sqlite.damaged, a new store in its place
+    };
+    const std::vector<Case> cases = {
+        {"no object number", [this] { panel.SetFault("+o", sim::Fault::Silence); },
+         "Файл истории не использован: панель не сообщила номер объекта.", false},
+        {"random bytes",
+         [this] {
+             QByteArray bytes;
+             for (int i = 0; i < 8192; ++i)
+                 bytes.append(char((i * 7919) % 251));
+             WriteBytes(StorePath(), bytes);
+         },
+         "", true},
+        {"cut in half",
+         [this] {
+             // A store of another run of the log, its file cut: the pages it points to are gone.
+             Fill(150, 1000, 3);
+             Export();
+             QFile file(StorePath());
+             ASSERT_TRUE(file.resize(file.size() / 2));
+             Fill(40, 100);
+         },
+         "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(StorePath());
+        QFile::remove(StorePath() + QStringLiteral(".damaged"));
+        panel.ClearFaults();
+        Fill(40, 100);
+        const QByteArray spoiled = [&] {
+            c.spoil();
+            return ReadBytes(StorePath());
+        }();
+        const QString status = Export();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("История записана в файл"))) << status.toStdString();
+        EXPECT_TRUE(status.endsWith(QString::fromUtf8(c.said))) << status.toStdString();
+        EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
+        if (c.movedAside) {
+            EXPECT_EQ(ReadBytes(StorePath() + QStringLiteral(".damaged")), spoiled);
+            THistoryStore fresh(StorePath());
+            ASSERT_TRUE(fresh.Error().isEmpty()) << fresh.Error().toStdString();
+            ASSERT_TRUE(fresh.State(QStringLiteral("0050")).has_value());
+            EXPECT_EQ(size_t(fresh.State(QStringLiteral("0050"))->count), Exported().size());
+        }
+    }
+}
+
+TEST_F(HistoryStoreFaults, RecordsTheStoreRefusesAreExportedAllTheSameAndCounted) {
+    Fill(40, 100);
+    Export();
+    ASSERT_TRUE(HoldsExactly(Exported(), PanelRecords()));
+    // Twelve new events; the store now refuses every record (a full disk, a read-only file).
+    Fill(52, 112);
+    OnStore(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON records "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    const QString status = Export();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
+    EXPECT_TRUE(status.contains(QStringLiteral("В файле истории не сохранено записей: 12 (")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("database or disk is full"))) << status.toStdString();
+}
+
+TEST_F(HistoryStoreFaults, AnotherLogTheStoreCannotLetGoOfIsNotMixedIn) {
+    Fill(40, 100);
+    Export();
+    // Another panel with the same object number, or this one erased and refilled: its newest
+    // record differs, and the store refuses to drop the old log.
+    Fill(30, 120, 11);
+    OnStore(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON records "
+                           "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    const QString status = Export();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
+    EXPECT_TRUE(status.contains(QStringLiteral("В файле истории не сохранено записей:")))
+        << status.toStdString();
+}
+
+} // namespace
