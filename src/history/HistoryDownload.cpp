@@ -15,7 +15,7 @@ bool Stopped(TDevOrvel& device) {
 } // namespace
 
 bool IsErasedHistoryRecord(const QString& raw) {
-    return raw.contains(QStringLiteral("31:63:63 31/15/63 FFFF"));
+    return raw.contains(kErasedHistoryText);
 }
 
 void THistoryEndFinder::Add(const THistoryRecord& record) {
@@ -76,36 +76,63 @@ TFetched FetchOne(TDevOrvel& device, quint16 number) {
 
 } // namespace
 
-std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
-                                                   const QString& panel, bool* usable) {
-    if (usable)
-        *usable = true;
-    const auto held = store.State(panel);
-    if (!held || held->count == 0)
-        return std::nullopt;
-    const quint16 newest = quint16(held->top - 1);
-    const TFetched fetched = FetchOne(device, newest);
-    if (fetched.end) {
-        THistoryDownload failed;
-        failed.outcome = *fetched.end;
-        failed.failedRecord = newest;
-        return failed;
-    }
-    const auto kept = store.Raw(panel, newest);
-    if (fetched.fetch.kind != THistoryFetch::Text || !kept || *kept != fetched.fetch.raw) {
-        if (store.Drop(panel)) {
-            device.Log(
-                QStringLiteral("Журнал панели %1 не совпадает с сохранённым, сохранённая история удалена")
-                    .arg(panel));
-        } else {
-            device.Log(QStringLiteral("Журнал панели %1 не совпадает с сохранённым, и удалить сохранённую "
-                                      "историю не удалось: %2")
-                           .arg(panel, store.LastError()));
-            if (usable)
-                *usable = false;
+THistoryIdentity IdentifyHistoryLog(TDevOrvel& device, THistoryStore& store, const QString& object,
+                                    std::optional<quint16> position) {
+    // Several, so that an empty slot or one event two panels share cannot make two logs one.
+    constexpr int kFingerprintRecords = 3;
+    THistoryIdentity identity;
+    const QStringList keys = store.Logs(object);
+    QString spare; // a kept log with nothing to tell it by
+    for (const QString& key : keys) {
+        const std::vector<THistoryRecord> fingerprint = store.Newest(key, kFingerprintRecords);
+        if (fingerprint.empty()) {
+            if (spare.isEmpty())
+                spare = key;
+            continue;
+        }
+        if (const auto state = store.State(key);
+            position && state && quint16(*position - state->top) > kHistorySlots - state->count)
+            continue; // the panel's new records would overwrite this log's
+        bool same = true;
+        for (const THistoryRecord& kept : fingerprint) {
+            const TFetched fetched = FetchOne(device, kept.number);
+            if (fetched.end) {
+                THistoryDownload failed;
+                failed.outcome = *fetched.end;
+                failed.failedRecord = kept.number;
+                identity.failed = failed;
+                return identity;
+            }
+            if (fetched.fetch.kind != THistoryFetch::Text || fetched.fetch.raw != kept.fetch.raw) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            identity.key = key;
+            return identity;
         }
     }
-    return std::nullopt;
+    if (!spare.isEmpty()) {
+        identity.key = spare;
+        if (!store.Drop(spare)) {
+            device.Log(QStringLiteral("Не удалось заменить сохранённую историю панели %1: %2")
+                           .arg(object, store.LastError()));
+            identity.usable = false;
+        }
+    } else if (keys.isEmpty()) {
+        identity.key = object;
+    } else {
+        identity.key = object + QStringLiteral("~%1").arg(keys.size() + 1);
+        for (int n = keys.size() + 2; keys.contains(identity.key); ++n)
+            identity.key = object + QStringLiteral("~%1").arg(n);
+    }
+    // Replacing the one kept log that held no event loses nothing worth a word.
+    if (!keys.isEmpty() && !(keys.size() == 1 && identity.key == spare))
+        device.Log(QStringLiteral("Журнал панели %1 не совпадает с сохранённым: сохранённая история "
+                                  "остаётся отдельно, журнал панели сохраняется заново")
+                       .arg(object));
+    return identity;
 }
 
 QString ReadPanelObject(TDevOrvel& device) {
@@ -115,7 +142,7 @@ QString ReadPanelObject(TDevOrvel& device) {
     return reply.trimmed().toUpper();
 }
 
-THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& file, const QString& panel,
+THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& file, const QString& object,
                                   THistoryProgress& progress) {
     // A cancel left over from an earlier operation must not end this one.
     device.Aborted.store(false);
@@ -131,16 +158,18 @@ THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& file, const 
         result.outcome = *fetched.end;
         result.failedRecord = number;
     };
-    bool usable = true;
-    if (const auto failed = VerifyHistoryStore(device, file, panel, &usable)) {
-        result.outcome = failed->outcome;
-        result.failedRecord = failed->failedRecord;
+    const THistoryIdentity identity = IdentifyHistoryLog(device, file, object, position);
+    if (identity.failed) {
+        result.outcome = identity.failed->outcome;
+        result.failedRecord = identity.failed->failedRecord;
         return result;
     }
-    // Another log the store could not let go of is not mixed into this one: this walk starts anew
+    // A store that cannot take the panel's log does not get it mixed into another: this walk runs
     // in memory.
+    const bool usable = identity.usable;
     THistoryStore memory{QString()};
     THistoryStore& store = usable ? file : memory;
+    const QString& panel = identity.key;
     if (!usable)
         result.storeError = file.LastError();
     THistoryStoreState state = store.State(panel).value_or(THistoryStoreState{position, 0, false});

@@ -18,6 +18,8 @@ inline constexpr int kHistoryEndRun = 32;
 // Record numbers are 16 bits: no log holds more.
 inline constexpr int kHistorySlots = 65536;
 
+// What an empty slot's text holds.
+inline const QString kErasedHistoryText = QStringLiteral("31:63:63 31/15/63 FFFF");
 // An empty slot as the export recognises it.
 bool IsErasedHistoryRecord(const QString& raw);
 
@@ -80,19 +82,27 @@ bool ReadHistoryRecord(TDevOrvel& device, quint16 number, QString& raw, TReplyCh
 // The panel's object number ("+o"), upper case; empty when it does not answer.
 QString ReadPanelObject(TDevOrvel& device);
 
-// The store is trusted only while its newest record is still the panel's: the record is fetched
-// again and compared, and the panel's stored log dropped when it differs (an erased log, another
-// panel with the same object number). A walk-ending failure of that fetch is returned. usable, when
-// given, is false when the stored log differs and could not be dropped: nothing of it may be used.
-std::optional<THistoryDownload> VerifyHistoryStore(TDevOrvel& device, THistoryStore& store,
-                                                   const QString& panel, bool* usable = nullptr);
+// Which of the logs kept for an object number is the connected panel's.
+struct THistoryIdentity {
+    QString key;                            // the panel's log in the store, or the key a new one takes
+    std::optional<THistoryDownload> failed; // a walk-ending failure while the panel was asked
+    bool usable = true;                     // false: the store cannot take the new log
+};
+// A kept log is the panel's only while its newest records that hold an event are still the panel's:
+// they are fetched again and compared. A log that differs (another panel with the same object
+// number, or this one's log erased and written anew) is kept as it is under its own key, and the
+// panel's log starts under a new one; a kept log without a single event tells nothing and is
+// replaced. position: the panel's log position, when known; a kept log it cannot have grown from
+// is not the panel's.
+THistoryIdentity IdentifyHistoryLog(TDevOrvel& device, THistoryStore& store, const QString& object,
+                                    std::optional<quint16> position = std::nullopt);
 
-// Brings the store's copy of the panel's log up to date and returns it: the records the panel wrote
-// since, then older ones across the wrap past 65535 down to the end of the log, each committed as it
-// comes, so a stop or a crash keeps what was fetched. Once the store fails to keep a part, the walk
-// goes on in memory and the result still holds every record. Clears Aborted first. Runs on the
+// Brings the store's copy of the panel's log (object: its object number) up to date and returns it: the
+// records the panel wrote since, then older ones across the wrap past 65535 down to the end of the log, each
+// committed as it comes, so a stop or a crash keeps what was fetched. Once the store fails to keep a part,
+// the walk goes on in memory and the result still holds every record. Clears Aborted first. Runs on the
 // worker.
-THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& panel,
+THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& store, const QString& object,
                                   THistoryProgress& progress);
 
 // What the log and the message say about a download that did not complete; empty when it did.

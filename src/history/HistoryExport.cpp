@@ -78,10 +78,9 @@ void ShowFirstHistoryPage(TDevOrvel& device, const THistoryView& view) {
     try {
         // Records the store holds (once it is known to be this panel's log) are not asked again.
         TPanelStore store = OpenPanelStore(device, view.storePath);
-        bool trusted = false;
-        if (store.notKept.isEmpty() && !VerifyHistoryStore(device, *store.store, store.panel, &trusted) &&
-            trusted) {
-            for (const THistoryRecord& record : store.store->Records(store.panel)) {
+        if (const THistoryIdentity identity = IdentifyHistoryLog(device, *store.store, store.panel);
+            store.notKept.isEmpty() && !identity.failed && identity.usable) {
+            for (const THistoryRecord& record : store.store->Records(identity.key)) {
                 if (record.fetch.kind == THistoryFetch::Text && HistoryRecordCharactersOk(record.fetch.raw))
                     view.cache->Add(record.number, record.fetch.raw);
             }

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 QSqlDatabase Database(const QString& connection) {
@@ -165,6 +167,55 @@ std::vector<THistoryRecord> THistoryStore::Records(const QString& panel, const T
         records.push_back({number, raw && !raw->isNull() ? THistoryFetch{THistoryFetch::Text, *raw}
                                                          : THistoryFetch{THistoryFetch::NoReply, {}}});
     }
+    return records;
+}
+
+QStringList THistoryStore::Logs(const QString& object) {
+    QStringList keys;
+    if (!m_error.isEmpty())
+        return keys;
+    QSqlQuery query(Database(m_connection));
+    query.prepare(QStringLiteral("SELECT panel FROM logs WHERE panel = ? OR substr(panel, 1, ?) = ?"));
+    query.addBindValue(object);
+    query.addBindValue(object.size() + 1);
+    query.addBindValue(object + u'~');
+    if (!query.exec())
+        return keys;
+    std::vector<std::pair<int, QString>> found;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        bool ok = true;
+        const int n = key == object ? 1 : key.mid(object.size() + 1).toInt(&ok);
+        if (ok)
+            found.emplace_back(n, key);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [n, key] : found)
+        keys << key;
+    return keys;
+}
+
+std::vector<THistoryRecord> THistoryStore::Newest(const QString& panel, int count) {
+    std::vector<THistoryRecord> records;
+    const auto state = State(panel);
+    if (!state)
+        return records;
+    QSqlQuery query(Database(m_connection));
+    // Age 0 is the newest record; a row outside the log's run is not part of it.
+    query.prepare(QStringLiteral("SELECT number, raw FROM records WHERE panel = ? AND raw IS NOT NULL "
+                                 "AND instr(raw, ?) = 0 AND ((? - 1 - number) & 65535) < ? "
+                                 "ORDER BY ((? - 1 - number) & 65535) LIMIT ?"));
+    query.addBindValue(panel);
+    query.addBindValue(kErasedHistoryText);
+    query.addBindValue(int(state->top));
+    query.addBindValue(state->count);
+    query.addBindValue(int(state->top));
+    query.addBindValue(count);
+    if (!query.exec())
+        return records;
+    while (query.next())
+        records.push_back(
+            {quint16(query.value(0).toUInt()), {THistoryFetch::Text, query.value(1).toString()}});
     return records;
 }
 

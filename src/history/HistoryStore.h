@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -48,6 +49,13 @@ class THistoryStore {
     // over it, extra: records fetched that the store could not keep.
     std::vector<THistoryRecord> Records(const QString& panel, const THistoryStoreState& state,
                                         const std::map<quint16, THistoryFetch>& extra);
+    // The keys of the logs kept for an object number: the number itself, then object~2, object~3 …
+    // for the logs of other panels with that number (or of the same panel before its log was
+    // erased), in that order.
+    QStringList Logs(const QString& object);
+    // Up to count of the newest records of a log that hold an event (neither unanswered nor an
+    // erased slot), newest first: what tells the log apart from another.
+    std::vector<THistoryRecord> Newest(const QString& panel, int count);
     // Numbers of records held as unanswered, to be asked again.
     std::vector<quint16> Unanswered(const QString& panel);
     // Forgets a panel's log. True on success.

@@ -393,8 +393,12 @@ void TformHistory::btnClearClick() {
 void TformHistory::RegisterRoutines(TDevOrvel& device, TPageRoutines& routines) {
     m_device = &device;
     device.BeforeEraseHistory = [&device, this] {
+        // The panel's own kept log only: another panel's with the same object number stays.
         TPanelStore store = OpenPanelStore(device, m_storePath);
-        if (store.notKept.isEmpty() && !store.store->Drop(store.panel))
+        if (!store.notKept.isEmpty())
+            return;
+        const THistoryIdentity identity = IdentifyHistoryLog(device, *store.store, store.panel);
+        if (!identity.failed && identity.usable && !store.store->Drop(identity.key))
             device.Log(QStringLiteral("Не удалось удалить сохранённую историю панели %1: %2")
                            .arg(store.panel, store.store->LastError()));
     };

@@ -171,18 +171,44 @@ TEST_F(HistoryStoreFaults, RecordsTheStoreRefusesAreExportedAllTheSameAndCounted
     EXPECT_TRUE(status.contains(QStringLiteral("database or disk is full"))) << status.toStdString();
 }
 
-TEST_F(HistoryStoreFaults, AnotherLogTheStoreCannotLetGoOfIsNotMixedIn) {
+TEST_F(HistoryStoreFaults, PanelsThatShareAnObjectNumberKeepTheirLogsApart) {
     Fill(40, 100);
     Export();
-    // Another panel with the same object number, or this one erased and refilled: its newest
-    // record differs, and the store refuses to drop the old log.
+    const auto first = PanelRecords();
+    // Another panel with the same object number: its records at the numbers the store holds differ.
     Fill(30, 120, 11);
-    OnStore(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON records "
-                           "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
     const QString status = Export();
-    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
-    EXPECT_TRUE(status.contains(QStringLiteral("В файле истории не сохранено записей:")))
-        << status.toStdString();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords())) << status.toStdString();
+    // The first panel again: its log is found as it was kept, and only what tells it apart is asked.
+    Fill(40, 100);
+    panel.ClearReceived();
+    Export();
+    EXPECT_TRUE(HoldsExactly(Exported(), first));
+    EXPECT_EQ(Commands().filter(QStringLiteral("+fer")).size(), 3) << Commands().join(u' ').toStdString();
+    THistoryStore store(StorePath());
+    EXPECT_EQ(store.Logs(QStringLiteral("0050")), (QStringList{"0050", "0050~2"}));
+}
+
+TEST_F(HistoryStoreFaults, ALogWithoutAnEventIsNeverTrusted) {
+    // Erased at the panel ("Очистить") and read: the store holds a log without a single event.
+    Fill(0, 100);
+    Export();
+    // The next panel with that number must have its whole log read, not only what came after.
+    Fill(40, 100, 5);
+    const QString status = Export();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords())) << status.toStdString();
+    EXPECT_FALSE(PanelRecords().empty());
+}
+
+TEST_F(HistoryStoreFaults, ALogThePanelCannotHaveGrownFromIsNotThePanels) {
+    Fill(40, 100);
+    Export();
+    // The same records, but the panel's position lies below the kept log's newest: not the same log.
+    panel.WithState([](sim::PanelState& s) { s.historyPosition = 90; });
+    panel.ClearReceived();
+    Export();
+    // No walk of tens of thousands of records.
+    EXPECT_LT(Commands().filter(QStringLiteral("+fer")).size(), 100);
 }
 
 } // namespace

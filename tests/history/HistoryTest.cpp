@@ -332,12 +332,15 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "FFEF"), 0); // it went no further
     EXPECT_TRUE(WaitUntil([&] { return page->pbHistory->isHidden() && page->btnHistoryStop->isHidden(); }));
 
-    // What came before the stop stays in the store: the next export asks only the newest of it again.
+    // What came before the stop stays in the store: the next export asks again only the three newest
+    // events it holds, which tell the log apart (0009 is an empty slot), then goes on below them.
     panel->ClearFaults();
     const QStringList lines = ExportLines();
     EXPECT_EQ(lines.size(), 2 * 60 + 1);
     const auto again = Fetched();
-    EXPECT_EQ(std::count(again.begin(), again.end(), "0009"), 1);
+    ASSERT_GE(again.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 4),
+              (std::vector<std::string>{"0008", "0007", "0006", "FFFF"}));
     EXPECT_EQ(std::count(again.begin(), again.end(), "0005"), 0);
     EXPECT_EQ(std::count(again.begin(), again.end(), "FFF0"), 1);
 }
@@ -355,15 +358,16 @@ TEST_F(HistoryTextExport, ALaterExportOrPageFetchesOnlyWhatTheStoreLacks) {
     const QStringList lines = ExportLines();
     ASSERT_EQ(lines.size(), 2 * 45 + 1);
     EXPECT_TRUE(lines[0].startsWith("44 01/02/11 09:05:03 "));
-    EXPECT_EQ(Fetched(), (std::vector<std::string>{"0027", "0028", "0029", "002A", "002B", "002C"}));
-    // The page view takes what the store holds, after the same check of the newest record.
+    EXPECT_EQ(Fetched(),
+              (std::vector<std::string>{"0027", "0026", "0025", "0028", "0029", "002A", "002B", "002C"}));
+    // The page view takes what the store holds, after the same check of the newest events.
     Read();
-    EXPECT_EQ(Fetched(), (std::vector<std::string>{"002C"}));
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"002C", "002B", "002A"}));
     EXPECT_EQ(page->Cell(1, 0), "44");
     EXPECT_EQ(page->Cell(32, 0), "13");
 }
 
-TEST_F(HistoryTextExport, AReplacedLogIsNoticedAndTheStoreDropped) {
+TEST_F(HistoryTextExport, AReplacedLogIsNoticedAndKeptApart) {
     Fill(40, 40);
     ASSERT_EQ(ExportLines().size(), 2 * 40 + 1);
     // Another panel with the same object number, or the log erased and written anew.
@@ -375,6 +379,9 @@ TEST_F(HistoryTextExport, AReplacedLogIsNoticedAndTheStoreDropped) {
     ASSERT_EQ(lines.size(), 2 * 20 + 1);
     EXPECT_EQ(lines[1], "9:05:03 1/2/11 0000 5621181130010051");
     EXPECT_TRUE(form->Memo1->toPlainText().contains("не совпадает с сохранённым"));
+    THistoryStore store(page->StorePath());
+    EXPECT_EQ(store.Logs("0050"), (QStringList{"0050", "0050~2"}));
+    EXPECT_EQ(store.State("0050")->count, 40);
 }
 
 TEST(HistoryProgress, RecordsTotalAndTimeLeft) {
