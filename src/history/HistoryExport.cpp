@@ -11,9 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 namespace {
+
+// How long an operation waits for another to let go of the store before it does without.
+constexpr int kStoreLockWaitMs = 1500;
 
 bool Stopped(TDevOrvel& device) {
     return device.Aborted.load() || device.StopRequested();
@@ -114,8 +118,15 @@ void LoadHistoryPage(TDevOrvel& device, const THistoryView& view, quint16 first,
 TPanelStore OpenPanelStore(TDevOrvel& device, const QString& storePath) {
     TPanelStore opened;
     opened.panel = ReadPanelObject(device);
+    opened.lock = std::make_unique<QLockFile>(storePath + QStringLiteral(".lock"));
+    // A lock is stale only when its program has gone: a long download keeps it for minutes.
+    opened.lock->setStaleLockTime(0);
     if (opened.panel.isEmpty()) {
         opened.notKept = QStringLiteral("панель не сообщила номер объекта");
+    } else if (!opened.lock->tryLock(kStoreLockWaitMs)) {
+        opened.notKept = opened.lock->error() == QLockFile::LockFailedError
+                             ? QStringLiteral("файл истории занят другой копией программы")
+                             : QStringLiteral("файл истории %1 недоступен").arg(QDir::toNativeSeparators(storePath));
     } else {
         opened.store = OpenHistoryStore(storePath, [&device](const QString& line) { device.Log(line); });
         if (opened.store)

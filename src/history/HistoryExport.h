@@ -3,6 +3,7 @@
 #include "history/HistoryCsv.h"
 #include "history/HistoryFetch.h"
 
+#include <QLockFile>
 #include <QString>
 
 #include <atomic>
@@ -18,8 +19,11 @@ class TMsgFile;
 
 // The store of the connected panel's log, by its object number; a store in memory when the panel
 // gives no object number or no file can be used, and then notKept says why.
+// The file is held by this operation alone: a second instance of the program, or a second
+// operation, finds it taken and keeps its log in memory rather than mix two panels' logs.
 struct TPanelStore {
     QString panel; // the key of the panel's log in the store
+    std::unique_ptr<QLockFile> lock;
     std::unique_ptr<THistoryStore> store;
     QString notKept; // empty while the store is the file
 };

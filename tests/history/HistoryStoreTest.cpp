@@ -8,14 +8,19 @@
 #include "sim/HistoryLog.h"
 #include "support/Files.h"
 #include "support/QueueLog.h"
+#include "support/ShortTimings.h"
 #include "support/TransferFixture.h"
 #include "text/Cp1251.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QtTest/QTest>
 
 #include <set>
 
@@ -209,6 +214,90 @@ TEST_F(HistoryStoreFaults, ALogThePanelCannotHaveGrownFromIsNotThePanels) {
     Export();
     // No walk of tens of thousands of records.
     EXPECT_LT(Commands().filter(QStringLiteral("+fer")).size(), 100);
+}
+
+// One export of the whole log on a port of its own, as one instance of the program makes it.
+QString ExportOn(const QString& port, const QString& storePath, const QString& outPath) {
+    TOutArray queue;
+    TSynchronizer sync{queue};
+    TDevOrvel device{queue, sync, ShortTimings()};
+    TModem modem{port, [](std::uint8_t) {}, queue};
+    device.SetWorker(&modem);
+    modem.OpenPort();
+    THistoryProgress progress;
+    THistoryExport request;
+    request.path = outPath;
+    ExportWholeLog(device, storePath, request, progress, nullptr);
+    device.SetWorker(nullptr);
+    const QStringList lines = TakeLogLines(queue);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+// The second instance for the test below, in a process of its own; skipped when run otherwise.
+TEST(HistoryStoreSecondInstance, ExportsOnThePortItIsGiven) {
+    const QString port = qEnvironmentVariable("ORVEL_SECOND_INSTANCE_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "started by HistoryStoreFaults.TwoInstancesOnOneStoreNeverMixTwoPanelsLogs";
+    const QString status = ExportOn(port, qEnvironmentVariable("ORVEL_SECOND_INSTANCE_STORE"),
+                                    qEnvironmentVariable("ORVEL_SECOND_INSTANCE_OUT"));
+    EXPECT_TRUE(status.startsWith(QStringLiteral("История записана в файл"))) << status.toStdString();
+}
+
+TEST_F(HistoryStoreFaults, TwoInstancesOnOneStoreNeverMixTwoPanelsLogs) {
+    // Two panels with the same object number at the wire's own speed, so that the two exports
+    // overlap; each program exports its own panel's log into the same store.
+    sim::Options paced;
+    paced.pace = true;
+    sim::Panel other(paced);
+    other.WithState([](sim::PanelState& s) {
+        sim::FillHistory(s, 12, 300, 21);
+        for (std::uint16_t damaged : s.historyDamaged)
+            s.historyRecords.erase(damaged);
+    });
+    sim::Panel mine(paced);
+    mine.WithState([](sim::PanelState& s) {
+        sim::FillHistory(s, 12, 300, 22);
+        for (std::uint16_t damaged : s.historyDamaged)
+            s.historyRecords.erase(damaged);
+    });
+    const auto records = [](sim::Panel& panel) {
+        return panel.WithState([](const sim::PanelState& s) {
+            std::map<quint16, QString> kept;
+            for (const auto& [number, raw] : s.historyRecords)
+                kept[number] = QString::fromStdString(raw);
+            return kept;
+        });
+    };
+    const QString otherOut = dir.filePath(QStringLiteral("other.txt"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVEL_SECOND_INSTANCE_PORT"),
+                       QString::fromStdString(other.PortPath()));
+    environment.insert(QStringLiteral("ORVEL_SECOND_INSTANCE_STORE"), StorePath());
+    environment.insert(QStringLiteral("ORVEL_SECOND_INSTANCE_OUT"), otherOut);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=HistoryStoreSecondInstance.*")});
+    ASSERT_TRUE(second.waitForStarted());
+    // Under way there before this one starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.Received().empty(); }, 10000));
+    const QString status = ExportOn(QString::fromStdString(mine.PortPath()), StorePath(), OutPath());
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("История записана в файл"))) << status.toStdString();
+    EXPECT_TRUE(HoldsExactly(Exported(), records(mine)));
+    const auto otherExported = [&] {
+        std::map<quint16, QString> exported;
+        const QStringList lines = FromCp1251(ReadBytes(otherOut)).split(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+            if (!lines[i + 1].isEmpty())
+                exported[quint16(lines[i].section(u' ', 0, 0).toUInt())] = lines[i + 1];
+        return exported;
+    }();
+    EXPECT_TRUE(HoldsExactly(otherExported, records(other)));
 }
 
 } // namespace
