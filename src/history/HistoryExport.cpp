@@ -124,9 +124,10 @@ TPanelStore OpenPanelStore(TDevOrvel& device, const QString& storePath) {
     if (opened.panel.isEmpty()) {
         opened.notKept = QStringLiteral("панель не сообщила номер объекта");
     } else if (!opened.lock->tryLock(kStoreLockWaitMs)) {
-        opened.notKept = opened.lock->error() == QLockFile::LockFailedError
-                             ? QStringLiteral("файл истории занят другой копией программы")
-                             : QStringLiteral("файл истории %1 недоступен").arg(QDir::toNativeSeparators(storePath));
+        opened.notKept =
+            opened.lock->error() == QLockFile::LockFailedError
+                ? QStringLiteral("файл истории занят другой копией программы")
+                : QStringLiteral("файл истории %1 недоступен").arg(QDir::toNativeSeparators(storePath));
     } else {
         opened.store = OpenHistoryStore(storePath, [&device](const QString& line) { device.Log(line); });
         if (opened.store)

@@ -156,6 +156,9 @@ std::vector<THistoryRecord> THistoryStore::Records(const QString& panel, const T
             bySlot[size_t(query.value(0).toUInt() & 0xFFFF)] =
                 query.value(1).isNull() ? QString() : query.value(1).toString();
     }
+    // A read cut short by damage leaves the rest without text: asked of the panel again.
+    if (query.lastError().isValid())
+        Failed(query.lastError());
     records.reserve(size_t(state.count));
     quint16 number = quint16(state.top - 1);
     for (int i = 0; i < state.count; ++i, --number) {
@@ -220,15 +223,12 @@ std::vector<THistoryRecord> THistoryStore::Newest(const QString& panel, int coun
 }
 
 std::vector<quint16> THistoryStore::Unanswered(const QString& panel) {
+    // A record of the log's run without a text: held as unanswered, or its row gone or unreadable
+    // (damage the store cannot give back).
     std::vector<quint16> numbers;
-    if (!m_error.isEmpty())
-        return numbers;
-    QSqlQuery query(Database(m_connection));
-    query.prepare(QStringLiteral("SELECT number FROM records WHERE panel = ? AND raw IS NULL"));
-    query.addBindValue(panel);
-    if (query.exec()) {
-        while (query.next())
-            numbers.push_back(quint16(query.value(0).toUInt()));
+    for (const THistoryRecord& record : Records(panel)) {
+        if (record.fetch.kind == THistoryFetch::NoReply)
+            numbers.push_back(record.number);
     }
     return numbers;
 }

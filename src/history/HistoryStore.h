@@ -56,7 +56,8 @@ class THistoryStore {
     // Up to count of the newest records of a log that hold an event (neither unanswered nor an
     // erased slot), newest first: what tells the log apart from another.
     std::vector<THistoryRecord> Newest(const QString& panel, int count);
-    // Numbers of records held as unanswered, to be asked again.
+    // Numbers of the log's records without a text, to be asked again: held as unanswered, or lost
+    // to damage.
     std::vector<quint16> Unanswered(const QString& panel);
     // Forgets a panel's log. True on success.
     bool Drop(const QString& panel);

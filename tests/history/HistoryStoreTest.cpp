@@ -161,6 +161,21 @@ TEST_F(HistoryStoreFaults, WithoutAUsableStoreTheExportHoldsEveryRecordAndSaysTh
     }
 }
 
+TEST_F(HistoryStoreFaults, RecordsTheStoreLostAreFetchedAgainNotExportedAsErrors) {
+    Fill(40, 100);
+    Export();
+    // Damage took some rows of the log's middle: the store cannot give them back.
+    OnStore(QStringLiteral("DELETE FROM records WHERE number BETWEEN 70 AND 80"));
+    panel.ClearReceived();
+    const QString status = Export();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords())) << status.toStdString();
+    EXPECT_EQ(Commands().filter(QStringLiteral("+fer")).size(), 3 + 11);
+    // And they are kept again: the next export asks for none of them.
+    panel.ClearReceived();
+    Export();
+    EXPECT_EQ(Commands().filter(QStringLiteral("+fer")).size(), 3);
+}
+
 TEST_F(HistoryStoreFaults, RecordsTheStoreRefusesAreExportedAllTheSameAndCounted) {
     Fill(40, 100);
     Export();
