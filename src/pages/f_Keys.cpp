@@ -139,9 +139,15 @@ bool TformKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TformKeys::MarkUnwrittenCodes() {
-    const QList<int> unwritten = CodesWithoutPartitions(SentValues());
-    for (int n = 0; n < kAccessCodeRows; ++n)
-        SetFieldMark(etCode[size_t(n)], TFieldMark::Unwritten, unwritten.contains(n));
+    // Runs on every tick and code typed, a load's too: each row is judged from its own fields, as
+    // a write sends them (a disabled tick counts as cleared), without taking the whole page.
+    for (size_t n = 0; n < etCode.size(); ++n) {
+        bool ticked = false;
+        for (QCheckBox* check : cbRazd[n])
+            ticked = ticked || (check->isChecked() && check->isEnabledTo(this));
+        SetFieldMark(etCode[n], TFieldMark::Unwritten,
+                     CodeLeftOut(StoredValue(etCode[n]).value_or(QString()), ticked));
+    }
 }
 
 bool TformKeys::CodeMarkedUnwritten(int row) const {

@@ -82,19 +82,21 @@ QString DuressField(int row) {
     return QStringLiteral("cbForce%1").arg(row + 1);
 }
 
+bool CodeLeftOut(const QString& code, bool anyPartition) {
+    const QString digits = code.trimmed();
+    return !anyPartition && !digits.isEmpty() && digits != QLatin1String("0000");
+}
+
 QList<int> CodesWithoutPartitions(const TPanelSettings& values) {
     QList<int> rows;
     for (int n = 0; n < kAccessCodeRows; ++n) {
         const auto code = values.Field(kKeysSection, CodeField(n));
-        const QString digits = code ? code->value.trimmed() : QString();
-        if (digits.isEmpty() || digits == QLatin1String("0000"))
-            continue;
         bool ticked = false;
         for (int m = 0; m < kAccessCodePartitions; ++m) {
             const auto box = values.Field(kKeysSection, PartitionField(n, m));
             ticked = ticked || (box && box->value == QLatin1String("1"));
         }
-        if (!ticked)
+        if (CodeLeftOut(code ? code->value : QString(), ticked))
             rows << n;
     }
     return rows;

@@ -34,6 +34,8 @@ class TPanelSettings;
 // The rows (from 0) of values whose code a write leaves out because no partition is ticked: a
 // code other than the empty row's 0000.
 QList<int> CodesWithoutPartitions(const TPanelSettings& values);
+// The same for one code as stored, given whether any of its partitions is ticked.
+bool CodeLeftOut(const QString& code, bool anyPartition);
 // What the log and the comparison say of such a row's code.
 QString CodeNotWrittenText(const QString& code, int row);
 
