@@ -111,14 +111,33 @@ QObject* FindViewTarget(QObject* root, const TViewTarget& target) {
 }
 
 std::function<QObject*(const TViewTarget&)> ViewFinder(QObject* root) {
-    auto found = std::make_shared<QHash<QString, QPointer<QObject>>>();
-    return [root = QPointer<QObject>(root), found](const TViewTarget& target) -> QObject* {
-        const QString key = target.scope + u'\n' + target.name;
-        if (const auto it = found->constFind(key); it != found->constEnd() && *it)
+    struct TIndex {
+        QHash<QString, QPointer<QObject>> found;
+        bool built = false;
+    };
+    const auto key = [](const TViewTarget& target) { return target.scope + u'\n' + target.name; };
+    auto index = std::make_shared<TIndex>();
+    return [root = QPointer<QObject>(root), index, key](const TViewTarget& target) -> QObject* {
+        if (!index->built && root) {
+            // One walk names every control of the window at once: a search of the whole tree for
+            // each control a read fills would cost more than the read's records.
+            index->built = true;
+            QList<QObject*> objects{root.data()};
+            objects += root->findChildren<QObject*>();
+            for (QObject* object : objects) {
+                if (object->objectName().isEmpty())
+                    continue;
+                const TViewTarget named = ViewTargetOf(object);
+                if (!index->found.contains(key(named))) // the first of a name, as a search finds it
+                    index->found.insert(key(named), object);
+            }
+        }
+        if (const auto it = index->found.constFind(key(target)); it != index->found.constEnd() && *it)
             return *it;
+        // Made since, or gone and made anew.
         QObject* control = FindViewTarget(root, target);
         if (control)
-            found->insert(key, control);
+            index->found.insert(key(target), control);
         return control;
     };
 }
