@@ -38,11 +38,10 @@ void TSynchronizer::ServePending() {
     }
     if (m_queue.Draining())
         return; // the tick serves the call once the modal box is closed
-    m_queue.DrainQueue();
-    RunWaitingCalls();
+    RunWaitingCalls(true);
 }
 
-void TSynchronizer::RunWaitingCalls() {
+void TSynchronizer::RunWaitingCalls(bool drainFirst) {
     for (;;) {
         Call* call = nullptr;
         {
@@ -52,6 +51,10 @@ void TSynchronizer::RunWaitingCalls() {
             call = m_calls.front();
             m_calls.pop_front();
         }
+        // Each call sees what its thread posted before it, a call that came while the one before
+        // was served too: the records before it are applied first.
+        if (drainFirst)
+            m_queue.DrainQueue();
         std::exception_ptr error;
         try {
             (*call->fn)();
@@ -71,7 +74,7 @@ void TSynchronizer::WaitForThread(QThread& thread) {
     if (QThread::currentThread() == &thread)
         return;
     while (!thread.isFinished() && thread.isRunning()) {
-        RunWaitingCalls();
+        RunWaitingCalls(false);
         // Repaints what changed meanwhile; no input, timers or queued clicks, so nothing re-enters.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -79,5 +82,5 @@ void TSynchronizer::WaitForThread(QThread& thread) {
         m_changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return !m_calls.empty(); });
     }
     thread.wait();
-    RunWaitingCalls();
+    RunWaitingCalls(false);
 }

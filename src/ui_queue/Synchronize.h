@@ -36,7 +36,8 @@ class TSynchronizer : public QObject {
         std::exception_ptr error;
     };
 
-    void RunWaitingCalls();
+    // drainFirst: the queue is drained before each call.
+    void RunWaitingCalls(bool drainFirst);
     void WakeMainThread();
 
     TOutArray& m_queue;

@@ -50,6 +50,36 @@ TEST(Synchronize, ReadSeesWhatTheThreadPostedBefore) {
     EXPECT_EQ(read, "posted");
 }
 
+TEST(Synchronize, EachOfCallsBackToBackSeesWhatItsThreadPostedBeforeIt) {
+    // A page served from a cache posts a row's cells and asks for the row's paint at once, row
+    // after row: a call that comes while the main thread still serves the one before must not run
+    // ahead of the records posted before it.
+    QWidget window;
+    QLineEdit edit(&window);
+    edit.setObjectName("edit");
+    TOutArray queue;
+    TApplyContext context;
+    context.find = ViewFinder(&window);
+    queue.SetDrainTarget(WindowDrainTarget(context));
+    TSynchronizer sync(queue);
+    const TViewTarget target = ViewTargetOf(&edit);
+    std::atomic<int> overtaken{0};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int n = 0; n < 2000; ++n) {
+            const QString posted = QString::number(n);
+            queue.PostControl(target, posted);
+            sync.Synchronize([&] { overtaken += edit.text() == posted ? 0 : 1; });
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    ASSERT_TRUE(worker->wait(1000));
+    EXPECT_EQ(overtaken.load(), 0);
+}
+
 TEST(Synchronize, ExceptionReachesTheCallingThread) {
     TOutArray queue;
     TSynchronizer sync(queue);
