@@ -140,7 +140,9 @@ int TBatchRun::Run() {
         device.RegisterOperation(OpReadHistory, [this, &device, historyStore] {
             THistoryExport request;
             request.path = m_options.file;
-            request.csv = m_options.format == TLogFormat::Csv;
+            request.format = m_options.format == TLogFormat::Csv    ? THistoryFileFormat::Csv
+                             : m_options.format == TLogFormat::Xlsx ? THistoryFileFormat::Xlsx
+                                                                    : THistoryFileFormat::Text;
             ExportWholeLog(device, historyStore, request, m_progress, &m_catalogue);
         });
     }

@@ -23,8 +23,9 @@ constexpr TOptionRow kOptions[] = {
                                   "the panel's settings are kept as a backup first."},
     {"p,port",          "port",   "The panel's serial port, such as /dev/ttyUSB0. Needed by every command."},
     {"k,key",           "digits", "The panel's master key, 1 to 4 digits (default: the factory key 6183)."},
-    {"format",          "format", "Event log format: text (as \"История.txt\") or csv (UTF-8, \";\"); "
-                                  "by default csv for a file ending in .csv, text otherwise."},
+    {"format",          "format", "Event log format: text (as \"История.txt\"), csv (UTF-8, \";\") or "
+                                  "xlsx (an Excel workbook); by default csv for a file ending in .csv, "
+                                  "xlsx for .xlsx, text otherwise."},
     {"backups",         "folder", "Folder of the backups made before --write-all and --flash (default: "
                                   "backups/ beside the program's current.ini)."},
     {"confirm-flash",   nullptr,  "Confirms --flash: the panel is without working firmware while it runs."},
@@ -111,11 +112,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
             batch.format = TLogFormat::Csv;
         else if (format == QLatin1String("text"))
             batch.format = TLogFormat::Text;
+        else if (format == QLatin1String("xlsx"))
+            batch.format = TLogFormat::Xlsx;
         else
-            return usage(QStringLiteral("--format is text or csv, not \"%1\"").arg(format));
+            return usage(QStringLiteral("--format is text, csv or xlsx, not \"%1\"").arg(format));
     } else {
-        batch.format = batch.file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? TLogFormat::Csv
-                                                                                       : TLogFormat::Text;
+        batch.format = batch.file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)    ? TLogFormat::Csv
+                       : batch.file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? TLogFormat::Xlsx
+                                                                                          : TLogFormat::Text;
     }
     if (parser.isSet(QStringLiteral("backups"))) {
         if (batch.command != TBatchCommand::WriteAll && batch.command != TBatchCommand::Flash)

@@ -15,7 +15,7 @@ enum TExitCode : int {
 };
 
 enum class TBatchCommand { ReadAll, WriteAll, ExportLog, Flash };
-enum class TLogFormat { Text, Csv };
+enum class TLogFormat { Text, Csv, Xlsx };
 
 struct TBatchOptions {
     TBatchCommand command = TBatchCommand::ReadAll;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kColumnTime = 1;
+constexpr int kColumnTime = kHistoryTimeColumn;
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;

@@ -22,6 +22,9 @@ struct THistoryFilter {
     bool Empty() const { return !from && !to && !partition && !zone && code.isEmpty(); }
 };
 
+// The "Время" column of a row.
+inline constexpr int kHistoryTimeColumn = 1;
+
 // The date of a decoded row's "Время" cell (DD/MM/YY HH:MM:SS, years from 2000).
 std::optional<QDate> HistoryRowDate(const QString& time);
 // The eleven cells of a record as the view shows them, the event text from eventText(key).

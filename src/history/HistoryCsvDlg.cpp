@@ -82,12 +82,16 @@ TdlgHistoryCsv::TdlgHistoryCsv(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgHistoryCsv::btnBrowseClick() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, windowTitle(), etFile->text(), QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty())
-        etFile->setText(path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
-                            ? path
-                            : path + QStringLiteral(".csv"));
+    QString chosen;
+    const QString path = QFileDialog::getSaveFileName(
+        this, windowTitle(), etFile->text(), QStringLiteral("CSV (*.csv);;Книга Excel (*.xlsx)"), &chosen);
+    if (path.isEmpty())
+        return;
+    const bool workbook = chosen.contains(QLatin1String("xlsx"));
+    const QString suffix = workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    const bool named = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
+                       path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    etFile->setText(named ? path : path + suffix);
 }
 
 QString TdlgHistoryCsv::FilePath() const {

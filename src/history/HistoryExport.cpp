@@ -4,6 +4,7 @@
 #include "history/HistoryProgress.h"
 #include "history/HistoryRecord.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryXlsx.h"
 #include "pages/MsgFileU.h"
 #include "protocol/DevOrvel.h"
 #include "text/Cp1251.h"
@@ -75,6 +76,11 @@ QByteArray TextExport(const std::vector<THistoryRecord>& records) {
 }
 
 } // namespace
+
+THistoryFileFormat TableFormatOf(const QString& path) {
+    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? THistoryFileFormat::Xlsx
+                                                                      : THistoryFileFormat::Csv;
+}
 
 void ShowFirstHistoryPage(TDevOrvel& device, const THistoryView& view) {
     PageButtons(view, false);
@@ -193,10 +199,18 @@ void ExportCsv(TDevOrvel& device, const QString& storePath, const THistoryExport
             if (HistoryRowMatches(row, request.filter))
                 rows.push_back(std::move(row));
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(HistoryCsv(rows)) < 0 || !file.commit())
-            Report(device, QStringLiteral("Не удалось записать файл %1: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+        QString error;
+        if (request.format == THistoryFileFormat::Xlsx) {
+            error = WriteHistoryXlsx(path, HistoryCsvHeader(), rows);
+        } else {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(HistoryCsv(rows)) < 0 || !file.commit())
+                error = file.errorString();
+        }
+        if (!error.isEmpty())
+            Report(
+                device,
+                QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), error));
         else
             device.ReportResult(QStringLiteral("История записана в файл %1, строк: %2")
                                     .arg(QDir::toNativeSeparators(path))
@@ -211,7 +225,7 @@ void ExportCsv(TDevOrvel& device, const QString& storePath, const THistoryExport
 
 void ExportWholeLog(TDevOrvel& device, const QString& storePath, const THistoryExport& request,
                     THistoryProgress& progress, const TMsgFile* catalogue) {
-    if (request.csv)
+    if (request.format != THistoryFileFormat::Text)
         ExportCsv(device, storePath, request, progress, catalogue);
     else
         ExportText(device, storePath, request.path, progress);

@@ -48,11 +48,18 @@ void ShowFirstHistoryPage(TDevOrvel& device, const THistoryView& view);
 void LoadHistoryPage(TDevOrvel& device, const THistoryView& view, quint16 first, quint16 end);
 
 // A whole-log export: the store brought up to date with the panel, then the file.
+enum class THistoryFileFormat {
+    Text, // the file of the "Start" button
+    Csv,
+    Xlsx, // the CSV's rows as an Excel workbook
+};
 struct THistoryExport {
     QString path;
-    bool csv = false;      // CSV with filter; otherwise the text file of the "Start" button
-    THistoryFilter filter; // CSV only
+    THistoryFileFormat format = THistoryFileFormat::Text;
+    THistoryFilter filter; // CSV and workbook only
 };
+// A workbook for a path ending in .xlsx, CSV otherwise: the filtered export's two forms.
+THistoryFileFormat TableFormatOf(const QString& path);
 // Runs on the worker. The text export locks the commands while it runs. A failure goes to the log,
 // the status bar and a message box; the file is then left as it was.
 void ExportWholeLog(TDevOrvel& device, const QString& storePath, const THistoryExport& request,

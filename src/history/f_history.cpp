@@ -480,7 +480,7 @@ void ExportHistoryCsv(TDevOrvel& device, TformHistory& page) {
         return;
     THistoryExport csv;
     csv.path = request->path;
-    csv.csv = true;
+    csv.format = TableFormatOf(request->path);
     csv.filter = request->filter;
     ExportWholeLog(device, page.StorePath(), csv, page.Progress, page.Catalogue());
 }

@@ -9,6 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,6 +85,75 @@ TEST_F(Batch, ExportsTheEventLogAsTextAndAsCsv) {
     EXPECT_EQ(lines.size() - 1, 2 * (rows.size() - 2));
     // The second export came from the store beside current.ini.
     EXPECT_TRUE(QFile::exists(dir.filePath("history.sqlite")));
+}
+
+TEST_F(Batch, ExportsTheEventLogAsAWorkbookThatASpreadsheetReadsAsTyped) {
+    panel->WithState([](sim::PanelState& s) {
+        sim::FillHistory(s, 120, 30, 5);
+        // Texts a spreadsheet would take for numbers: an object number with leading zeros, a
+        // message of 16 digits, one that reads as 1E30.
+        s.historyRecords[29] = "9:5:3 1/2/11 0000 0050181130010000";
+        s.historyRecords[28] = "23:59:59 31/12/23 0000 1E30181130010051";
+    });
+    const QString csv = dir.filePath("log.csv");
+    const QString xlsx = dir.filePath("log.xlsx");
+    ASSERT_EQ(Run(TBatchCommand::ExportLog, csv, [](TBatchOptions& o) { o.format = TLogFormat::Csv; }),
+              ExitSuccess)
+        << Report().toStdString();
+    // The file's name says the format.
+    ASSERT_EQ(Run(TBatchCommand::ExportLog, xlsx, [](TBatchOptions& o) { o.format = TLogFormat::Xlsx; }),
+              ExitSuccess)
+        << Report().toStdString();
+    // Both read by Python: the CSV by its csv module, the workbook by openpyxl, cell by cell with
+    // each cell's type.
+    QProcess reader;
+    reader.start("/usr/bin/python3",
+                 {"-c",
+                  "import csv, json, sys, openpyxl\n"
+                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                  "    rows = list(csv.reader(f, delimiter=';'))\n"
+                  "sheet = openpyxl.load_workbook(sys.argv[2]).active\n"
+                  "cells = [[[type(c.value).__name__, c.value.isoformat() if hasattr(c.value, 'isoformat')"
+                  " else c.value] for c in row] for row in sheet.iter_rows()]\n"
+                  "print(json.dumps({'csv': rows, 'xlsx': cells, 'frozen': sheet.freeze_panes,"
+                  " 'filter': sheet.auto_filter.ref,"
+                  " 'widths': [sheet.column_dimensions[c].width for c in 'ABCDEFGHIJK']}))\n",
+                  csv, xlsx});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const QJsonArray rows = read["csv"].toArray();
+    const QJsonArray cells = read["xlsx"].toArray();
+    ASSERT_GT(rows.size(), 100);
+    ASSERT_EQ(cells.size(), rows.size());
+    EXPECT_EQ(read["frozen"].toString(), "A2");
+    EXPECT_EQ(read["filter"].toString(), QStringLiteral("A1:K%1").arg(rows.size()));
+    int dates = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        const QJsonArray got = cells[r].toArray();
+        ASSERT_EQ(got.size(), row.size()) << "row " << r;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QString text = row[c].toString();
+            const QString type = got[c].toArray()[0].toString();
+            const QString value = got[c].toArray()[1].toString();
+            if (text.isEmpty()) {
+                EXPECT_EQ(type, "NoneType") << "row " << r << " column " << c;
+            } else if (r > 0 && c == 1 && type == "datetime") {
+                // DD/MM/YY HH:MM:SS as a real date and time.
+                const QDateTime when = QDateTime::fromString(text, "dd/MM/yy HH:mm:ss").addYears(100);
+                EXPECT_EQ(value, when.toString(Qt::ISODate)) << "row " << r;
+                ++dates;
+            } else {
+                EXPECT_EQ(type, "str") << "row " << r << " column " << c << ": " << text.toStdString();
+                EXPECT_EQ(value, text) << "row " << r << " column " << c;
+            }
+        }
+    }
+    EXPECT_GT(dates, 100);
+    // Every column at least as wide as its header, the event texts wider.
+    const QJsonArray widths = read["widths"].toArray();
+    EXPECT_GT(widths[5].toDouble(), widths[3].toDouble());
 }
 
 TEST_F(Batch, FlashesAHexFileAfterKeepingTheSettings) {

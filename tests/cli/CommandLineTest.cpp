@@ -68,6 +68,8 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         {{"-e", "log.txt", "-p", "p"}, TLogFormat::Text},
         {{"-e", "log.csv", "-p", "p", "--format", "text"}, TLogFormat::Text},
         {{"-e", "log", "-p", "p", "--format", "CSV"}, TLogFormat::Csv},
+        {{"-e", "log.xlsx", "-p", "p"}, TLogFormat::Xlsx},
+        {{"-e", "log", "-p", "p", "--format", "xlsx"}, TLogFormat::Xlsx},
     };
     for (const auto& e : exports) {
         const TCommandLine parsed = Parse(e.arguments);
@@ -107,7 +109,7 @@ TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
         {{"-f", "f.hex", "-p", "p"}, "--flash needs --confirm-flash"},
         {{"-r", "a.ini", "-p", "p", "--confirm-flash"}, "--confirm-flash belongs to --flash"},
         {{"-r", "a.ini", "-p", "p", "--format", "csv"}, "--format belongs to --export-log"},
-        {{"-e", "log", "-p", "p", "--format", "xls"}, "--format is text or csv"},
+        {{"-e", "log", "-p", "p", "--format", "xls"}, "--format is text, csv or xlsx"},
         {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups belongs to"},
         {{"-r", "a.ini", "-p", "p", "extra"}, "Unexpected argument: extra"},
         {{"--frobnicate"}, "Unknown option 'frobnicate'"},
