@@ -631,3 +631,36 @@ TEST_F(HistoryPage, CsvExportWithFiltersReadsBackInPython) {
     EXPECT_EQ(rows[2].toVariant().toStringList()[4], "Восстановление");
     EXPECT_EQ(rows[2].toVariant().toStringList()[5], restore);
 }
+
+TEST_F(HistoryPage, TheExportDialogWritesAWorkbookForAnXlsxName) {
+    panel->WithState([](sim::PanelState& s) {
+        s.historyRecords = {{0, PanelRecord("10:00:00 1/3/23", '1', "130", 1, 5)},
+                            {1, PanelRecord("9:5:3 2/3/23", '3', "130", 1, 5)}};
+        s.historyPosition = 2;
+    });
+    const QString path = dir.filePath("history.xlsx");
+    ModalScript script;
+    script.Then([](QWidget* modal) { return qobject_cast<TdlgHistoryCsv*>(modal) != nullptr; },
+                [&](QWidget* modal) {
+                    auto* dialog = static_cast<TdlgHistoryCsv*>(modal);
+                    QTest::keyClicks(dialog->etFile, path);
+                    dialog->OKBtn->click();
+                });
+    ASSERT_TRUE(WaitUntil([&] { return page->btnCsv->isEnabled(); }));
+    page->btnCsv->click();
+    ASSERT_TRUE(script.Finished());
+    WaitForIdle();
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import json, sys, openpyxl\n"
+                                      "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "print(json.dumps([[str(c.value) for c in row] for row in "
+                                      "sheet.iter_rows(max_col=2)]))\n",
+                                      path});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].toVariant().toStringList(), QStringList({"1", "2023-03-02 09:05:03"}));
+    EXPECT_EQ(rows[2].toVariant().toStringList(), QStringList({"0", "2023-03-01 10:00:00"}));
+}
