@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 TEST(Synchronize, WorkerInSynchronizeDoesNotDeadlockAMainThreadWaitingForIt) {
     TOutArray queue;
@@ -26,27 +28,46 @@ TEST(Synchronize, WorkerInSynchronizeDoesNotDeadlockAMainThreadWaitingForIt) {
     EXPECT_EQ(read, "value");
 }
 
-TEST(Synchronize, ReadSeesWhatTheThreadPostedBefore) {
+namespace {
+
+// An edit box the update queue applies records to, and a worker that posts to it and reads it
+// through the synchronizer while the main thread serves its event loop.
+struct PostAndRead {
+    PostAndRead() {
+        edit.setObjectName("edit");
+        target = ViewTargetOf(&edit);
+        context.find = ViewFinder(&window);
+        queue.SetDrainTarget(WindowDrainTarget(context));
+    }
+    // Runs work on a worker thread until it ends (or the time-out passes); true when it ended.
+    bool RunWorker(const std::function<void()>& work, int timeoutMs) {
+        std::unique_ptr<QThread> worker(QThread::create(work));
+        QEventLoop loop;
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        return worker->wait(1000);
+    }
     QWidget window;
-    QLineEdit edit(&window);
-    edit.setObjectName("edit");
+    QLineEdit edit{&window};
     TOutArray queue;
     TApplyContext context;
-    context.find = ViewFinder(&window);
-    queue.SetDrainTarget(WindowDrainTarget(context));
-    TSynchronizer sync(queue);
+    TSynchronizer sync{queue};
+    TViewTarget target;
+};
+
+} // namespace
+
+TEST(Synchronize, ReadSeesWhatTheThreadPostedBefore) {
+    PostAndRead f;
     QString read;
-    const TViewTarget target = ViewTargetOf(&edit);
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        queue.PostControl(target, "posted");
-        sync.Synchronize([&] { read = edit.text(); });
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
+    ASSERT_TRUE(f.RunWorker(
+        [&] {
+            f.queue.PostControl(f.target, "posted");
+            f.sync.Synchronize([&] { read = f.edit.text(); });
+        },
+        5000));
     EXPECT_EQ(read, "posted");
 }
 
@@ -54,29 +75,17 @@ TEST(Synchronize, EachOfCallsBackToBackSeesWhatItsThreadPostedBeforeIt) {
     // A page served from a cache posts a row's cells and asks for the row's paint at once, row
     // after row: a call that comes while the main thread still serves the one before must not run
     // ahead of the records posted before it.
-    QWidget window;
-    QLineEdit edit(&window);
-    edit.setObjectName("edit");
-    TOutArray queue;
-    TApplyContext context;
-    context.find = ViewFinder(&window);
-    queue.SetDrainTarget(WindowDrainTarget(context));
-    TSynchronizer sync(queue);
-    const TViewTarget target = ViewTargetOf(&edit);
+    PostAndRead f;
     std::atomic<int> overtaken{0};
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (int n = 0; n < 2000; ++n) {
-            const QString posted = QString::number(n);
-            queue.PostControl(target, posted);
-            sync.Synchronize([&] { overtaken += edit.text() == posted ? 0 : 1; });
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    ASSERT_TRUE(worker->wait(1000));
+    ASSERT_TRUE(f.RunWorker(
+        [&] {
+            for (int n = 0; n < 2000; ++n) {
+                const QString posted = QString::number(n);
+                f.queue.PostControl(f.target, posted);
+                f.sync.Synchronize([&] { overtaken += f.edit.text() == posted ? 0 : 1; });
+            }
+        },
+        20000));
     EXPECT_EQ(overtaken.load(), 0);
 }
 
