@@ -18,6 +18,7 @@
 #include "ui_queue/ServeEvents.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -70,6 +71,8 @@ class TBatchRun {
     int FailureStatus() const { return m_connection.WorkerTakesRequests() ? ExitRefused : ExitNoConnection; }
     // Hands over an operation and waits for it.
     void RunOperation(std::uint8_t code);
+    // Whether the panel confirmed a stop, asking it again for a while when it did not.
+    bool StopConfirmed();
     // What the worker posted: the log's lines and its messages.
     void Drain() { m_connection.Queue().DrainQueue(); }
     void Report(const QString& line) const { m_environment.report(line); }
@@ -244,6 +247,19 @@ int TBatchRun::Connect() {
     return m_connection.WorkerTakesRequests() ? ExitSuccess : ExitNoConnection;
 }
 
+bool TBatchRun::StopConfirmed() {
+    // A panel still restarting (after the "+rb" of a run just before) hears nothing: the stop is
+    // asked again for a while, and a panel that never confirms it is not written.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_connection.Device().PanelStopped.load() && m_connection.WorkerTakesRequests() &&
+           waited.elapsed() < m_environment.timings.stopConfirmWaitMs) {
+        Report(QStringLiteral("Остановка панели"));
+        RunOperation(OpStopPanel);
+    }
+    return m_connection.Device().PanelStopped.load();
+}
+
 void TBatchRun::RunOperation(std::uint8_t code) {
     m_connection.HandOver(code);
     m_connection.WaitUntilIdle();
@@ -300,6 +316,10 @@ int TBatchRun::WriteAll() {
         return ExitFileError;
     }
     m_settings.SetValues(values);
+    if (!StopConfirmed()) {
+        Report(QStringLiteral("Панель не подтвердила остановку: настройки не записаны, панель не изменена."));
+        return ExitNoConnection;
+    }
     Report(QStringLiteral("Запись всех настроек в панель"));
     m_connection.Device().LastWriteSound.store(false);
     RunOperation(OpWriteAll);

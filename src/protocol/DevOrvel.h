@@ -200,6 +200,8 @@ class TDevOrvel : public TDevice {
     // The panel refused the master key at the last connection (or ignores the tool after wrong
     // ones). Written by the worker while connecting, read once it has stopped.
     std::atomic<bool> LoginRefused{false};
+    // Written by the worker: the last "+sp" was answered with "OK" and nothing else.
+    std::atomic<bool> PanelStopped{false};
     // The last read or write of a page, or of all of them, went through and the panel confirmed
     // every field. Written by the worker as such an operation ends, read by the main thread once it
     // has ended.

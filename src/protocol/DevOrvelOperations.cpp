@@ -199,6 +199,7 @@ void TDevOrvel::ConnectSteps() {
 
 void TDevOrvel::StopPanel() {
     TModem& worker = *m_worker.load();
+    PanelStopped.store(false);
     for (int i = 0; i < 3; ++i)
         worker.WriteText(QStringLiteral("[\r"));
     // Every "+sp" is answered by its own "OK". An answer slower than the wait (a long pending text)
@@ -225,6 +226,7 @@ void TDevOrvel::StopPanel() {
             leftover = StopReplyLeftover(reply);
         }
     } while (!leftover.isEmpty() && sent < m_timings.stopRepeats && !worker.StopRequested());
+    PanelStopped.store(leftover.isEmpty() && answered > 0);
     if (!leftover.isEmpty()) {
         worker.Log(QStringLiteral(" # !!! Панель не остановилась: ответ на +sp без \"OK\""));
         ReportResult(QStringLiteral("Панель не остановилась: на команду остановки нет ответа \"OK\"."));

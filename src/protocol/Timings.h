@@ -18,6 +18,9 @@ struct TTimings {
     // (a panel answering garbage would otherwise be asked forever).
     int stopReplyMs = 200;
     int stopRepeats = 100;
+    // The command line's wait for a stop the panel confirms before it writes: a panel restarting
+    // after "+rb" hears nothing for about 3 s.
+    int stopConfirmWaitMs = 8000;
     // "+v": per attempt, and the number of attempts.
     int versionTimeoutMs = 1000;
     int versionAttempts = 6;

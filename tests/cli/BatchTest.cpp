@@ -275,6 +275,33 @@ TEST_F(Batch, AFileThatIsNoWholeSettingsFileOrHoldsAValueItsFieldCannotTakeIsNot
     }
 }
 
+TEST_F(Batch, AWriteWaitsForThePanelToConfirmItsStopAndNeverWritesOneThatDoesNot) {
+    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
+    QByteArray edited = ReadBytes(dir.filePath("panel.ini"));
+    ASSERT_TRUE(edited.contains("etO=0050"));
+    edited.replace("etO=0050", "etO=0123");
+    WriteBytes(dir.filePath("edited.ini"), edited);
+    const struct {
+        const char* name;
+        int unheardStops; // "+sp" lines the panel does not answer, as while it restarts
+        int status;
+        const char* object; // the panel's object number afterwards
+    } cases[] = {
+        {"restarting a moment longer", 2, ExitSuccess, "0123"},
+        {"never confirms the stop", -1, ExitNoConnection, "0050"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->WithState([](sim::PanelState& s) { s.objectNumber = "0050"; });
+        panel->SetFault("+sp", sim::Fault::Silence, c.unheardStops);
+        EXPECT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("edited.ini")), c.status)
+            << Report().toStdString();
+        panel->ClearFaults();
+        EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), c.object);
+    }
+    EXPECT_TRUE(Report().contains("Панель не подтвердила остановку")) << Report().toStdString();
+}
+
 TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
     ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
     // The programming code equals an empty row's "0000": the panel would refuse it.

@@ -12,6 +12,7 @@ inline TTimings ShortTimings() {
     timings.versionTimeoutMs = 150;
     timings.afterConnectMs = 10;
     timings.stopRepeats = 5;
+    timings.stopConfirmWaitMs = 800;
     timings.startReplyMs = 200;
     timings.lampTestMs = 200;
     timings.eraseTimeoutMs = 300;
