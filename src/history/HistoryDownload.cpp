@@ -167,8 +167,10 @@ THistoryDownload DownloadWholeLog(TDevOrvel& device, THistoryStore& file, const 
     // A store that cannot take the panel's log does not get it mixed into another: this walk runs
     // in memory.
     const bool usable = identity.usable;
-    THistoryStore memory{QString()};
-    THistoryStore& store = usable ? file : memory;
+    std::optional<THistoryStore> memory;
+    if (!usable)
+        memory.emplace(QString());
+    THistoryStore& store = usable ? file : *memory;
     const QString& panel = identity.key;
     if (!usable)
         result.storeError = file.LastError();

@@ -63,6 +63,16 @@ class Batch : public ::testing::Test {
     // A whole settings file as the window saves it: its factory settings.
     static QByteArray WholeFile() { return ReadBytes(QStringLiteral(ORVEL_GOLDEN_DIR "/defaults.ini")); }
     QString Report() const { return report.join(u'\n'); }
+    // The panel read into a settings file, one value changed by hand; the file's path.
+    QString EditedPanelFile(const QString& name, const QByteArray& from, const QByteArray& to) {
+        EXPECT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess)
+            << Report().toStdString();
+        QByteArray edited = ReadBytes(dir.filePath("panel.ini"));
+        EXPECT_TRUE(edited.contains(from)) << from.toStdString();
+        edited.replace(from, to);
+        WriteBytes(dir.filePath(name), edited);
+        return dir.filePath(name);
+    }
     QTemporaryDir dir;
     std::unique_ptr<sim::Panel> panel;
     QStringList report;
@@ -276,11 +286,8 @@ TEST_F(Batch, AFileThatIsNoWholeSettingsFileOrHoldsAValueItsFieldCannotTakeIsNot
 }
 
 TEST_F(Batch, AWriteWaitsForThePanelToConfirmItsStopAndNeverWritesOneThatDoesNot) {
-    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
-    QByteArray edited = ReadBytes(dir.filePath("panel.ini"));
-    ASSERT_TRUE(edited.contains("etO=0050"));
-    edited.replace("etO=0050", "etO=0123");
-    WriteBytes(dir.filePath("edited.ini"), edited);
+    const QString edited = EditedPanelFile("edited.ini", "etO=0050", "etO=0123");
+    ASSERT_FALSE(HasFailure());
     const struct {
         const char* name;
         int unheardStops; // "+sp" lines the panel does not answer, as while it restarts
@@ -294,8 +301,7 @@ TEST_F(Batch, AWriteWaitsForThePanelToConfirmItsStopAndNeverWritesOneThatDoesNot
         SCOPED_TRACE(c.name);
         panel->WithState([](sim::PanelState& s) { s.objectNumber = "0050"; });
         panel->SetFault("+sp", sim::Fault::Silence, c.unheardStops);
-        EXPECT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("edited.ini")), c.status)
-            << Report().toStdString();
+        EXPECT_EQ(Run(TBatchCommand::WriteAll, edited), c.status) << Report().toStdString();
         panel->ClearFaults();
         EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), c.object);
     }
@@ -303,15 +309,12 @@ TEST_F(Batch, AWriteWaitsForThePanelToConfirmItsStopAndNeverWritesOneThatDoesNot
 }
 
 TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
-    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini")), ExitSuccess) << Report().toStdString();
     // The programming code equals an empty row's "0000": the panel would refuse it.
-    QByteArray clash = ReadBytes(dir.filePath("panel.ini"));
-    ASSERT_TRUE(clash.contains("meMCode=9062"));
-    clash.replace("meMCode=9062", "meMCode=0000");
-    WriteBytes(dir.filePath("clash.ini"), clash);
+    const QString clash = EditedPanelFile("clash.ini", "meMCode=9062", "meMCode=0000");
+    ASSERT_FALSE(HasFailure());
 
     panel->ClearReceived();
-    EXPECT_EQ(Run(TBatchCommand::WriteAll, dir.filePath("clash.ini")), ExitRefused) << Report().toStdString();
+    EXPECT_EQ(Run(TBatchCommand::WriteAll, clash), ExitRefused) << Report().toStdString();
     EXPECT_TRUE(Report().contains("Код для программирования совпадает с кодом постановки/снятия."))
         << Report().toStdString();
     // Not written is no success.
