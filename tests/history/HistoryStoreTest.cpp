@@ -13,12 +13,14 @@
 #include "text/Cp1251.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <QtTest/QTest>
 
@@ -250,6 +252,15 @@ QString ExportOn(const QString& port, const QString& storePath, const QString& o
 
 // The second instance for the test below, in a process of its own; skipped when run otherwise.
 TEST(HistoryStoreSecondInstance, ExportsOnThePortItIsGiven) {
+    if (const QString held = qEnvironmentVariable("ORVEL_SECOND_INSTANCE_HOLD"); !held.isEmpty()) {
+        // Holds the store as an operation does, says so, and waits to be killed.
+        QLockFile lock(qEnvironmentVariable("ORVEL_SECOND_INSTANCE_STORE") + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        ASSERT_TRUE(lock.tryLock(1000));
+        WriteBytes(held, "held");
+        QThread::sleep(30);
+        return;
+    }
     const QString port = qEnvironmentVariable("ORVEL_SECOND_INSTANCE_PORT");
     if (port.isEmpty())
         GTEST_SKIP() << "started by HistoryStoreFaults.TwoInstancesOnOneStoreNeverMixTwoPanelsLogs";
@@ -313,6 +324,31 @@ TEST_F(HistoryStoreFaults, TwoInstancesOnOneStoreNeverMixTwoPanelsLogs) {
         return exported;
     }();
     EXPECT_TRUE(HoldsExactly(otherExported, records(other)));
+}
+
+TEST_F(HistoryStoreFaults, AStoreHeldByAProgramThatWasKilledIsFreeAgain) {
+    Fill(40, 100);
+    const QString held = dir.filePath(QStringLiteral("held"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVEL_SECOND_INSTANCE_HOLD"), held);
+    environment.insert(QStringLiteral("ORVEL_SECOND_INSTANCE_STORE"), StorePath());
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    second.setProcessEnvironment(environment);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=HistoryStoreSecondInstance.*")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(held); }, 10000));
+    // While it lives the store is its own.
+    EXPECT_TRUE(Export().endsWith(QStringLiteral("файл истории занят другой копией программы.")));
+    second.kill(); // as a crash or kill -9 ends it: the lock file stays behind
+    ASSERT_TRUE(second.waitForFinished(5000));
+    ASSERT_TRUE(QFile::exists(StorePath() + QStringLiteral(".lock")));
+    const QString status = Export();
+    EXPECT_FALSE(status.contains(QStringLiteral("не использован"))) << status.toStdString();
+    EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
+    THistoryStore store(StorePath());
+    EXPECT_TRUE(store.State(QStringLiteral("0050")).has_value());
 }
 
 } // namespace
