@@ -1,5 +1,7 @@
 #include "cli/BatchRun.h"
 
+#include "cli/Interruption.h"
+
 #include "firmware/FlashProcedure.h"
 #include "firmware/IntelHex.h"
 #include "firmware/UpdateFromFile.h"
@@ -76,6 +78,11 @@ class TBatchRun {
     // What the worker posted: the log's lines and its messages.
     void Drain() { m_connection.Queue().DrainQueue(); }
     void Report(const QString& line) const { m_environment.report(line); }
+    // A signal caught: handed to the work that runs, which stops at its next safe point.
+    void ForwardInterruption();
+    int Interrupted() const { return m_interruption.Signal(); }
+    // Says where the work stopped; the status of an interrupted run.
+    int InterruptedStatus(const QString& state);
     // What a settings file written by the command holds besides the pages.
     TConnectSettings ConnectSettings() const { return {m_options.port, m_options.masterKey}; }
 
@@ -90,6 +97,11 @@ class TBatchRun {
     TConnectionSteps m_steps;
     QStringList m_messages; // message boxes the worker posted
     QStringList m_refusals; // the panel's refusals the worker posted
+    TInterruption m_interruption;
+    bool m_interruptionSaid = false;
+    bool m_writing = false;  // a write of pages runs: it stops only between two pages
+    bool m_flashing = false; // a flash runs: it is never stopped halfway
+    QString m_backupPath;    // the backup kept before a write or a flash
 };
 
 TBatchRun::TBatchRun(const TBatchOptions& options, const TBatchEnvironment& environment)
@@ -180,7 +192,10 @@ int TBatchRun::Run() {
         break;
     }
 
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { m_connection.Serve(); });
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+        m_connection.Serve();
+        ForwardInterruption();
+    });
     m_tick.start(20);
     int status = Connect();
     if (status == ExitSuccess) {
@@ -204,6 +219,36 @@ int TBatchRun::Run() {
     m_tick.stop();
     Drain();
     return status;
+}
+
+void TBatchRun::ForwardInterruption() {
+    const int signal = Interrupted();
+    if (signal == 0)
+        return;
+    TDevOrvel& device = m_connection.Device();
+    device.StopBeforeNextPage.store(true);
+    // A read, a download or a connection may stop anywhere; a write only between pages. Asked again
+    // on every tick: handing over the next operation clears a cancel.
+    if (!m_writing && !m_flashing) {
+        device.CancelRequested.store(true);
+        device.Aborted.store(true);
+    }
+    if (m_interruptionSaid)
+        return;
+    m_interruptionSaid = true;
+    Report(m_flashing ? QStringLiteral("Получен %1: перепрошивка не прерывается, дождитесь её окончания.")
+                            .arg(SignalName(signal))
+                      : QStringLiteral("Получен %1: работа остановится в безопасной точке, панель будет "
+                                       "перезапущена.")
+                            .arg(SignalName(signal)));
+}
+
+int TBatchRun::InterruptedStatus(const QString& state) {
+    Report(QStringLiteral("Остановлено по сигналу %1: %2").arg(SignalName(Interrupted()), state));
+    if (!m_backupPath.isEmpty())
+        Report(QStringLiteral("Резервная копия настроек панели до записи: ") +
+               QDir::toNativeSeparators(m_backupPath));
+    return ExitInterrupted;
 }
 
 bool TBatchRun::SettingsFileFits() const {
@@ -233,17 +278,21 @@ int TBatchRun::Connect() {
     };
     m_connection.StartWorker(m_options.port,
                              TModemLinks{[this](const QString& text) { m_steps.Status(text); }, {}});
-    while (!m_steps.connected.load() && m_connection.WorkerTakesRequests()) {
+    while (!m_steps.connected.load() && m_connection.WorkerTakesRequests() && !Interrupted()) {
         ServeEventsFor(-1, 20);
         followStatus();
     }
     // What the worker said as it gave up (the reason).
     m_connection.Serve();
     followStatus();
+    if (Interrupted())
+        return InterruptedStatus(QStringLiteral("подключение не закончено, панель не изменена."));
     if (!m_steps.connected.load() || !m_connection.WorkerTakesRequests())
         return m_connection.Device().LoginRefused.load() ? ExitWrongKey : ExitNoConnection;
     // The connection's own steps (the version check) end before the command starts.
     m_connection.WaitUntilIdle();
+    if (Interrupted())
+        return InterruptedStatus(QStringLiteral("подключение не закончено, панель не изменена."));
     return m_connection.WorkerTakesRequests() ? ExitSuccess : ExitNoConnection;
 }
 
@@ -253,7 +302,7 @@ bool TBatchRun::StopConfirmed() {
     QElapsedTimer waited;
     waited.start();
     while (!m_connection.Device().PanelStopped.load() && m_connection.WorkerTakesRequests() &&
-           waited.elapsed() < m_environment.timings.stopConfirmWaitMs) {
+           waited.elapsed() < m_environment.timings.stopConfirmWaitMs && !Interrupted()) {
         Report(QStringLiteral("Остановка панели"));
         RunOperation(OpStopPanel);
     }
@@ -274,6 +323,8 @@ bool TBatchRun::ReadPanel() {
 int TBatchRun::ReadAll() {
     Report(QStringLiteral("Чтение всех настроек панели"));
     if (!ReadPanel()) {
+        if (Interrupted())
+            return InterruptedStatus(QStringLiteral("чтение не закончено, файл не записан."));
         Report(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
         return FailureStatus();
     }
@@ -289,6 +340,8 @@ int TBatchRun::ReadAll() {
 int TBatchRun::KeepBackup() {
     Report(QStringLiteral("Чтение всех настроек панели для резервной копии"));
     if (!ReadPanel()) {
+        if (Interrupted())
+            return InterruptedStatus(QStringLiteral("резервная копия не прочитана, панель не изменена."));
         Report(QStringLiteral(
             "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
         return FailureStatus();
@@ -301,6 +354,7 @@ int TBatchRun::KeepBackup() {
         return ExitFileError;
     }
     Report(BackupSavedText(backup));
+    m_backupPath = backup.path;
     return ExitSuccess;
 }
 
@@ -316,13 +370,21 @@ int TBatchRun::WriteAll() {
         return ExitFileError;
     }
     m_settings.SetValues(values);
-    if (!StopConfirmed()) {
+    const bool stopped = StopConfirmed();
+    if (Interrupted())
+        return InterruptedStatus(QStringLiteral("ничего не записано, панель не изменена."));
+    if (!stopped) {
         Report(QStringLiteral("Панель не подтвердила остановку: настройки не записаны, панель не изменена."));
         return ExitNoConnection;
     }
     Report(QStringLiteral("Запись всех настроек в панель"));
     m_connection.Device().LastWriteSound.store(false);
+    m_writing = true;
     RunOperation(OpWriteAll);
+    m_writing = false;
+    if (Interrupted() && !m_connection.Device().LastWriteSound.load())
+        return InterruptedStatus(
+            QStringLiteral("запись остановлена между страницами; где она остановилась, сказано выше."));
     if (!m_refusals.isEmpty() && m_connection.WorkerTakesRequests())
         return ExitRefused;
     return m_connection.WorkerTakesRequests() && m_connection.Device().LastWriteSound.load()
@@ -334,6 +396,8 @@ int TBatchRun::ExportLog() {
     Report(QStringLiteral("Загрузка журнала событий в файл ") + QDir::toNativeSeparators(m_options.file));
     const qsizetype before = m_messages.size();
     RunOperation(OpReadHistory);
+    if (Interrupted())
+        return InterruptedStatus(QStringLiteral("журнал выгружен не весь."));
     // The export reports a failure in a message; success only in the log.
     return m_messages.size() == before && m_connection.WorkerTakesRequests() ? ExitSuccess : FailureStatus();
 }
@@ -358,6 +422,8 @@ int TBatchRun::Flash() {
     }
     if (const int status = KeepBackup(); status != ExitSuccess)
         return status;
+    if (Interrupted())
+        return InterruptedStatus(QStringLiteral("панель не перепрошита."));
     Report(QStringLiteral("Перепрошивка панели из файла ") + QDir::toNativeSeparators(m_options.file));
     int shownPercent = -1;
     TFileFlashReport report;
@@ -373,7 +439,9 @@ int TBatchRun::Flash() {
         Drain(); // the request lines come first
         Report(line);
     };
+    m_flashing = true;
     const bool flashed = FlashFromFile(m_connection.Device(), preview, report);
+    m_flashing = false;
     Drain();
     if (!flashed)
         return FailureStatus();

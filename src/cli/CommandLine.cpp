@@ -180,6 +180,8 @@ QString CommandLineHelp() {
         "  4  wrong master key: the panel refused the key (or ignores the tool after wrong ones)\n"
         "  5  panel refused: the panel refused or left unconfirmed part of the work\n"
         "  6  file error: a file could not be read, written or understood\n"
+        "  130  interrupted by SIGINT, SIGTERM or SIGHUP: stopped between two pages, never inside\n"
+        "     one, and the panel restarted\n"
         "\n"
         "Examples:\n"
         "  orvel11-config --read-all panel.ini --port /dev/ttyUSB0\n"

@@ -12,6 +12,8 @@ enum TExitCode : int {
     ExitWrongKey = 4,     // the panel refused the master key (or ignores the tool after wrong ones)
     ExitRefused = 5,      // the panel refused or left unconfirmed part of the work
     ExitFileError = 6,    // a file could not be read, written or understood
+    // SIGINT, SIGTERM or SIGHUP: stopped at a safe point, the panel restarted
+    ExitInterrupted = 130,
 };
 
 enum class TBatchCommand { ReadAll, WriteAll, ExportLog, Flash };

@@ -182,6 +182,9 @@ class TDevOrvel : public TDevice {
     // The window's cancel, kept until the window hands over the next operation, so that an operation
     // that starts after the click still sees it. Written by the main thread only.
     std::atomic<bool> CancelRequested{false};
+    // Asked from outside the window (the command line, on a signal): a walk of the pages ends before
+    // its next page, never inside one. Written by the main thread.
+    std::atomic<bool> StopBeforeNextPage{false};
     std::atomic<bool> BulkMode{false};
     std::atomic<bool> IdleSuspended{false};
     std::atomic<int> HistoryPosition{-1}; // read and moved by the history routines

@@ -91,6 +91,8 @@ TDevOrvel::TFailureCounts TDevOrvel::FailureCounts() const {
 QString TDevOrvel::StopReason() const {
     if (StopRequested())
         return QStringLiteral("связь с панелью прервана");
+    if (StopBeforeNextPage.load())
+        return QStringLiteral("остановлено по сигналу завершения");
     if (CancelRequested.load())
         return QStringLiteral("остановлено пользователем");
     return QStringLiteral("панель ответила ошибкой или не ответила, подробности в отладочных сообщениях");
@@ -178,7 +180,7 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
         if (!walked(routines))
             continue;
         // Checked before the page is shown too: a cancel between two pages stops the walk there.
-        if (StopRequested() || Aborted.load()) {
+        if (StopRequested() || Aborted.load() || StopBeforeNextPage.load()) {
             complete = false;
             stoppedAt = QStringLiteral("перед страницей «%1» (%2 из %3)")
                             .arg(routines.title)

@@ -18,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -329,4 +332,55 @@ TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
     for (const std::string& line : sent)
         EXPECT_NE(line.rfind("+fmw=", 0), 0u) << line;
     EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.programmingCode; }), "9062");
+}
+
+// A signal stops the work between two commands, never inside a page's write, and the panel is
+// restarted; a write says where its backup is.
+TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
+    const QString edited = EditedPanelFile("edited.ini", "etO=0050", "etO=0123");
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        const char* name;
+        TBatchCommand command;
+        QString file;
+        int signal;
+        std::string at;   // the line the panel receives when the signal comes
+        std::string slow; // commands answered slowly, so the run cannot end before it notices
+    } cases[] = {
+        {"SIGINT during a write", TBatchCommand::WriteAll, edited, SIGINT, "+z0=1013000", "+t00"},
+        {"SIGTERM during a read", TBatchCommand::ReadAll, dir.filePath("read.ini"), SIGTERM, "+z", "+t"},
+        {"SIGHUP during the backup read", TBatchCommand::WriteAll, edited, SIGHUP, "+r", "+t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->ClearReceived();
+        panel->SetFault(c.slow, sim::Fault::Split);
+        std::thread sender([&] {
+            if (panel->WaitForLine(c.at, 10000))
+                ::kill(::getpid(), c.signal);
+        });
+        const int status = Run(c.command, c.file);
+        sender.join();
+        panel->ClearFaults();
+        EXPECT_EQ(status, ExitInterrupted) << Report().toStdString();
+        EXPECT_TRUE(Report().contains("Остановлено по сигналу")) << Report().toStdString();
+        // A write stops between pages; a read may stop anywhere.
+        EXPECT_FALSE(Report().contains("Запись всех параметров прервано на странице"))
+            << Report().toStdString();
+        for (int wait = 0; wait < 500 && (Commands().empty() || Commands().back() != "+rb"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands().back(), "+rb");
+        for (const std::string& line : Commands())
+            EXPECT_NE(line.rfind("+fmw=", 0), 0u) << "the codes, the last page, were written";
+        EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
+        // The write stopped after its backup was kept, and says where that is.
+        if (c.signal == SIGINT) {
+            EXPECT_TRUE(Report().contains("Запись всех параметров прервано перед страницей"))
+                << Report().toStdString();
+            EXPECT_TRUE(Report().contains("Резервная копия настроек панели до записи:"))
+                << Report().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(dir.filePath("backups")).entryList(QDir::Files).size(), 1);
 }

@@ -1,5 +1,9 @@
 #include "cli/CommandLine.h"
+#include "sim/Panel.h"
 #include "support/QtPrint.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -88,8 +92,9 @@ TEST(CommandLine, HelpListsEveryOptionAndStatus) {
     for (const char* option : {"--read-all", "--write-all", "--export-log", "--flash", "--confirm-flash",
                                "--port", "--key", "--format", "--backups", "--help", "--version"})
         EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option;
-    for (int status : {ExitUsage, ExitNoConnection, ExitWrongKey, ExitRefused, ExitFileError})
-        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
+    for (int status :
+         {ExitUsage, ExitNoConnection, ExitWrongKey, ExitRefused, ExitFileError, ExitInterrupted})
+        EXPECT_TRUE(run.out.contains(QStringLiteral("\n  %1 ").arg(status))) << status;
     const TRun version = RunProgram({QStringLiteral("--version")});
     EXPECT_EQ(version.status, ExitSuccess);
     EXPECT_TRUE(version.out.startsWith("orvel11-config 1.")) << version.out.toStdString();
@@ -127,4 +132,28 @@ TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
         RunProgram({QStringLiteral("-r"), dir.filePath("a.ini"), QStringLiteral("-p"), dir.filePath("none")});
     EXPECT_EQ(run.status, ExitNoConnection) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Ошибка при открытии COM порта")) << run.err.toStdString();
+}
+
+// A run whose output is piped into a reader that leaves early (head) goes on to its end.
+TEST(CommandLine, OutputThatGoesNowhereDoesNotStopTheWork) {
+    sim::Panel panel;
+    QTemporaryDir dir;
+    // The program installed apart from the build, so its files go under HOME, not beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("share/orvel11-config"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEL_CONFIG_BIN), dir.filePath("bin/orvel11-config")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEL_DATA_DIR "/Messages.txt"),
+                            dir.filePath("share/orvel11-config/Messages.txt")));
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.filePath("home"));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" --read-all \"$1\" --port \"$2\" 2>&1 | head -n 1 >/dev/null; "
+                                "echo \"${PIPESTATUS[0]}\""),
+                 dir.filePath("bin/orvel11-config"), dir.filePath("panel.ini"),
+                 QString::fromStdString(panel.PortPath())});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.readAllStandardOutput().trimmed(), "0") << shell.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("panel.ini")));
 }
