@@ -81,6 +81,8 @@ class TBatchRun {
     // A signal caught: handed to the work that runs, which stops at its next safe point.
     void ForwardInterruption();
     int Interrupted() const { return m_interruption.Signal(); }
+    // Ends the connection to a panel that has said nothing for too long while a command waits.
+    void WatchSilence();
     // Says where the work stopped; the status of an interrupted run.
     int InterruptedStatus(const QString& state);
     // What a settings file written by the command holds besides the pages.
@@ -101,6 +103,7 @@ class TBatchRun {
     bool m_interruptionSaid = false;
     bool m_writing = false;  // a write of pages runs: it stops only between two pages
     bool m_flashing = false; // a flash runs: it is never stopped halfway
+    bool m_gaveUp = false;   // the panel fell silent
     QString m_backupPath;    // the backup kept before a write or a flash
 };
 
@@ -195,6 +198,7 @@ int TBatchRun::Run() {
     QObject::connect(&m_tick, &QTimer::timeout, [this] {
         m_connection.Serve();
         ForwardInterruption();
+        WatchSilence();
     });
     m_tick.start(20);
     int status = Connect();
@@ -241,6 +245,19 @@ void TBatchRun::ForwardInterruption() {
                       : QStringLiteral("Получен %1: работа остановится в безопасной точке, панель будет "
                                        "перезапущена.")
                             .arg(SignalName(signal)));
+}
+
+void TBatchRun::WatchSilence() {
+    // A flash's own waits are bounded, and stopping one halfway leaves the panel without firmware.
+    TModem* worker = m_connection.Worker();
+    if (m_gaveUp || m_flashing || !worker || worker->CurrentOperation() == OpIdle)
+        return;
+    const qint64 silent = worker->SilentForMs();
+    if (silent < m_environment.timings.commandLineSilenceMs)
+        return;
+    m_gaveUp = true;
+    Report(QStringLiteral("Панель не отвечает %1 с: связь с панелью прекращена.").arg(silent / 1000));
+    worker->RequestStop();
 }
 
 int TBatchRun::InterruptedStatus(const QString& state) {

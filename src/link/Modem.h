@@ -54,6 +54,8 @@ class TModem : public QThread {
     void SetForeignWait(std::function<void(int handle, int timeoutMs)> wait);
     const QString& PortName() const { return m_portName; }
     bool PortOpen() const { return m_port.IsOpen(); }
+    // How long the panel has said nothing; -1 while the port is closed. Any thread.
+    qint64 SilentForMs() const { return m_port.SilentForMs(); }
 
     void OpenPort();
     void ClosePort();

@@ -1,6 +1,7 @@
 #include "link/SerialPort.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,12 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Never 0, which stands for a closed port.
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
 } // namespace
 
 SerialPort::~SerialPort() {
@@ -27,6 +34,11 @@ void SerialPort::Fail(const char* what) const {
     throw SerialError(QStringLiteral("%1 (%2): %3")
                           .arg(QString::fromLatin1(what), m_device, SystemText(error))
                           .toStdString());
+}
+
+qint64 SerialPort::SilentForMs() const {
+    const qint64 last = m_lastInputMs.load();
+    return last == 0 ? -1 : NowMs() - last;
 }
 
 void SerialPort::Open(const QString& device) {
@@ -78,6 +90,7 @@ void SerialPort::Open(const QString& device) {
         Fail("tcsetattr");
     }
     m_fd = fd;
+    m_lastInputMs.store(NowMs());
 }
 
 int SerialPort::ReleaseAndClose(int fd) {
@@ -92,6 +105,7 @@ void SerialPort::Close() {
         return;
     const int fd = m_fd;
     m_fd = -1;
+    m_lastInputMs.store(0);
     if (ReleaseAndClose(fd) != 0)
         Fail("close");
 }
@@ -138,6 +152,7 @@ QByteArray SerialPort::ReadAvailable() {
     for (;;) {
         const ssize_t n = ::read(m_fd, buf, sizeof buf);
         if (n > 0) {
+            m_lastInputMs.store(NowMs());
             out.append(buf, n);
             if (n < ssize_t(sizeof buf))
                 break;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 #include <stdexcept>
 
 // An error of the serial layer; its text is the system's own reason.
@@ -40,6 +42,9 @@ class SerialPort {
     bool WaitForInput(int timeoutMs);    // true when input is pending; throws SerialError
     QByteArray ReadAvailable();          // reads what is pending without blocking; throws SerialError
     void Write(const QByteArray& bytes); // throws SerialError, also on a write time-out
+    // How long nothing came in, since the last byte read or the opening; -1 while closed. Any
+    // thread may ask.
+    qint64 SilentForMs() const;
 
   private:
     [[noreturn]] void Fail(const char* what) const;
@@ -47,4 +52,7 @@ class SerialPort {
     static int ReleaseAndClose(int fd);
     int m_fd = -1;
     QString m_device;
+    // Steady-clock milliseconds of the last input or the opening, 0 while closed. Written by the
+    // thread that holds the port, read by any.
+    std::atomic<qint64> m_lastInputMs{0};
 };

@@ -260,6 +260,8 @@ class TDevOrvel : public TDevice {
     // The word on a read or write of pages that stopped before its end: why it stopped.
     QString StopReason() const;
 
+    // The panel's answer to the last "+sp" was "IGN". The worker only.
+    bool m_panelIgnores = false;
     TOutArray& m_queue;
     TSynchronizer& m_sync;
     const TTimings m_timings;

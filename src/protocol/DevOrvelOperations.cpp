@@ -154,6 +154,13 @@ void TDevOrvel::ConnectSteps() {
         return;
     }
     StopPanel();
+    if (m_panelIgnores) {
+        LoginRefused.store(true);
+        PostStatusLine(
+            QStringLiteral("Ошибка авторизации! Панель будет игнорировать команды на протяжении минуты!"));
+        worker.RequestStop();
+        return;
+    }
     PostStatusLine(QStringLiteral("Идёт проверка версии!"));
     QString reply;
     Request(QStringLiteral("+v"), reply, 0, true, QStringLiteral("OK\r"), m_timings.versionTimeoutMs,
@@ -200,6 +207,7 @@ void TDevOrvel::ConnectSteps() {
 void TDevOrvel::StopPanel() {
     TModem& worker = *m_worker.load();
     PanelStopped.store(false);
+    m_panelIgnores = false;
     for (int i = 0; i < 3; ++i)
         worker.WriteText(QStringLiteral("[\r"));
     // Every "+sp" is answered by its own "OK". An answer slower than the wait (a long pending text)
@@ -225,9 +233,16 @@ void TDevOrvel::StopPanel() {
             answered += int(reply.count(QLatin1String("OK")));
             leftover = StopReplyLeftover(reply);
         }
-    } while (!leftover.isEmpty() && sent < m_timings.stopRepeats && !worker.StopRequested());
+        // A panel that ignores the tool after wrong keys answers "IGN" to everything, for a minute.
+        m_panelIgnores = leftover == QLatin1String("IGN");
+    } while (!leftover.isEmpty() && !m_panelIgnores && sent < m_timings.stopRepeats &&
+             !worker.StopRequested());
     PanelStopped.store(leftover.isEmpty() && answered > 0);
-    if (!leftover.isEmpty()) {
+    if (m_panelIgnores) {
+        worker.Log(QStringLiteral(" # !!! Панель игнорирует команды: ответ IGN"));
+        ReportResult(
+            QStringLiteral("Панель не остановилась: она игнорирует команды после неверного мастер-кода."));
+    } else if (!leftover.isEmpty()) {
         worker.Log(QStringLiteral(" # !!! Панель не остановилась: ответ на +sp без \"OK\""));
         ReportResult(QStringLiteral("Панель не остановилась: на команду остановки нет ответа \"OK\"."));
     } else if (answered == 0) {

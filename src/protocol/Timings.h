@@ -21,6 +21,9 @@ struct TTimings {
     // The command line's wait for a stop the panel confirms before it writes: a panel restarting
     // after "+rb" hears nothing for about 3 s.
     int stopConfirmWaitMs = 8000;
+    // The command line gives up on a panel that has said nothing for this long, whatever it was
+    // waiting for (the window keeps its attempts). Longer than any single wait of its commands.
+    int commandLineSilenceMs = 25000;
     // "+v": per attempt, and the number of attempts.
     int versionTimeoutMs = 1000;
     int versionAttempts = 6;

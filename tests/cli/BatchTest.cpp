@@ -199,6 +199,16 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
          [](TBatchOptions& o) { o.masterKey = QStringLiteral("1111"); },
          {},
          ExitWrongKey},
+        {"panel ignoring the tool after wrong keys",
+         TBatchCommand::ReadAll,
+         dir.filePath("a.ini"),
+         {},
+         [&] {
+             panel->WithState([](sim::PanelState& s) {
+                 s.ignoreUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             });
+         },
+         ExitWrongKey},
         {"silent panel",
          TBatchCommand::ReadAll,
          dir.filePath("a.ini"),
@@ -243,6 +253,7 @@ TEST_F(Batch, EachFailureEndsWithItsOwnStatusAndLeavesThePanelAlone) {
     WriteBytes(dir.filePath("panel.ini"), WholeFile().replace("etO=0050", "etO=0777"));
     for (const Case& c : cases) {
         panel->ClearFaults();
+        panel->WithState([](sim::PanelState& s) { s.ignoreUntil = {}; });
         panel->ClearReceived();
         if (c.arrange)
             c.arrange();
@@ -383,4 +394,18 @@ TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
         }
     }
     EXPECT_EQ(QDir(dir.filePath("backups")).entryList(QDir::Files).size(), 1);
+}
+
+// A panel that falls silent in the middle of a command (stopped, or its line taken by another
+// program) is given up on soon after its last word, not after every attempt of every request.
+TEST_F(Batch, APanelThatFallsSilentIsGivenUpOnAsALostLink) {
+    std::thread silencer([&] {
+        if (panel->WaitForLine("+z", 10000))
+            panel->SetFault("+", sim::Fault::Silence);
+    });
+    const int status = Run(TBatchCommand::ReadAll, dir.filePath("read.ini"));
+    silencer.join();
+    EXPECT_EQ(status, ExitNoConnection) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("Панель не отвечает")) << Report().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
 }

@@ -13,6 +13,7 @@ inline TTimings ShortTimings() {
     timings.afterConnectMs = 10;
     timings.stopRepeats = 5;
     timings.stopConfirmWaitMs = 800;
+    timings.commandLineSilenceMs = 2000;
     timings.startReplyMs = 200;
     timings.lampTestMs = 200;
     timings.eraseTimeoutMs = 300;
