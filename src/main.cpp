@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const TCommandLine commandLine = ParseCommandLine(arguments);
+    const TCommandLine commandLine = ParseCommandLine(arguments, qEnvironmentVariable("ORVEL_KEY"));
     if (commandLine.action == TCommandLine::Window) {
         QApplication app(argc, argv);
         ConfigureApplication(app);

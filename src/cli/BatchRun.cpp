@@ -345,7 +345,9 @@ int TBatchRun::ReadAll() {
         Report(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
         return FailureStatus();
     }
-    if (const QString error = SaveSettingsValues(m_options.file, ConnectSettings(), m_settings.Values());
+    // The file is the panel's settings, nothing else: whatever it held is replaced.
+    if (const QString error =
+            SaveSettingsValues(m_options.file, ConnectSettings(), m_settings.Values(), TIniOpen::Replace);
         !error.isEmpty()) {
         Report(error);
         return ExitFileError;
@@ -469,6 +471,20 @@ int TBatchRun::Flash() {
 } // namespace
 
 int RunBatch(const TBatchOptions& options, const TBatchEnvironment& environment) {
-    TBatchRun run(options, environment);
+    TBatchOptions withKey = options;
+    if (!options.keyFile.isEmpty()) {
+        QFile file(options.keyFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            environment.report(QStringLiteral("Не удалось прочитать файл ключа %1: %2")
+                                   .arg(QDir::toNativeSeparators(options.keyFile), file.errorString()));
+            return ExitFileError;
+        }
+        if (const QString error = KeyFromFileText(file.read(64), withKey.masterKey); !error.isEmpty()) {
+            environment.report(
+                QStringLiteral("Файл %1: %2").arg(QDir::toNativeSeparators(options.keyFile), error));
+            return ExitFileError;
+        }
+    }
+    TBatchRun run(withKey, environment);
     return run.Run();
 }

@@ -22,7 +22,10 @@ constexpr TOptionRow kOptions[] = {
     {"f,flash",         "hex",    "Flash the panel's firmware from an Intel HEX file (needs --confirm-flash); "
                                   "the panel's settings are kept as a backup first."},
     {"p,port",          "port",   "The panel's serial port, such as /dev/ttyUSB0. Needed by every command."},
-    {"k,key",           "digits", "The panel's master key, 1 to 4 digits (default: the factory key 6183)."},
+    {"k,key",           "digits", "The panel's master key, 1 to 4 digits (default: ORVEL_KEY from the "
+                                  "environment, else the factory key 6183). A key given here shows in ps: "
+                                  "prefer --key-file or ORVEL_KEY."},
+    {"key-file",        "file",   "Read the master key from the first line of a file."},
     {"format",          "format", "Event log format: text (as \"История.txt\"), csv (UTF-8, \";\") or "
                                   "xlsx (an Excel workbook); by default csv for a file ending in .csv, "
                                   "xlsx for .xlsx, text otherwise."},
@@ -36,13 +39,26 @@ constexpr TOptionRow kOptions[] = {
 
 constexpr const char* kCommands[] = {"read-all", "write-all", "export-log", "flash"};
 
+const QRegularExpression& KeyDigits() {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,%1}$").arg(kMasterKeyDigits));
+    return digits;
+}
+
 QStringList NamesOf(const TOptionRow& row) {
     return QString::fromUtf8(row.names).split(u',');
 }
 
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList& arguments) {
+QString KeyFromFileText(const QByteArray& text, QString& key) {
+    key = QString::fromLatin1(text.left(text.indexOf('\n'))).trimmed();
+    if (!KeyDigits().match(key).hasMatch())
+        return QStringLiteral("в файле ключа нет мастер-кода: первая строка должна содержать от 1 до %1 цифр")
+            .arg(kMasterKeyDigits);
+    return {};
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments, const QString& environmentKey) {
     TCommandLine result;
     if (arguments.size() <= 1)
         return result; // the window
@@ -80,8 +96,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
             QStringLiteral("No command: give one of --read-all, --write-all, --export-log, --flash"));
     if (given.size() > 1)
         return usage(QStringLiteral("One command at a time, not --") + given.join(QStringLiteral(" and --")));
-    for (const QString& name : {given.constFirst(), QStringLiteral("port"), QStringLiteral("key"),
-                                QStringLiteral("format"), QStringLiteral("backups")}) {
+    for (const QString& name :
+         {given.constFirst(), QStringLiteral("port"), QStringLiteral("key"), QStringLiteral("key-file"),
+          QStringLiteral("format"), QStringLiteral("backups")}) {
         if (parser.values(name).size() > 1)
             return usage(QStringLiteral("--%1 is given more than once").arg(name));
     }
@@ -97,13 +114,25 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     batch.port = parser.value(QStringLiteral("port"));
     if (batch.port.isEmpty())
         return usage(QStringLiteral("--port is needed: the panel's serial port"));
-    batch.masterKey = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))
-                                                          : QLatin1String(kFactoryMasterKey);
-    static const QRegularExpression keyDigits(QStringLiteral("^[0-9]{1,%1}$").arg(kMasterKeyDigits));
-    if (!keyDigits.match(batch.masterKey).hasMatch())
-        return usage(QStringLiteral("--key takes 1 to %1 digits, not \"%2\"")
-                         .arg(kMasterKeyDigits)
-                         .arg(batch.masterKey));
+    if (parser.isSet(QStringLiteral("key")) && parser.isSet(QStringLiteral("key-file")))
+        return usage(QStringLiteral("--key and --key-file: give the master key once"));
+    batch.keyFile = parser.value(QStringLiteral("key-file"));
+    if (parser.isSet(QStringLiteral("key-file")) && batch.keyFile.isEmpty())
+        return usage(QStringLiteral("--key-file needs a file name"));
+    if (parser.isSet(QStringLiteral("key"))) {
+        batch.masterKey = parser.value(QStringLiteral("key"));
+        if (!KeyDigits().match(batch.masterKey).hasMatch())
+            return usage(QStringLiteral("--key takes 1 to %1 digits, not \"%2\"")
+                             .arg(kMasterKeyDigits)
+                             .arg(batch.masterKey));
+    } else if (!environmentKey.isEmpty() && batch.keyFile.isEmpty()) {
+        batch.masterKey = environmentKey;
+        // The value itself is not repeated: it is a secret.
+        if (!KeyDigits().match(batch.masterKey).hasMatch())
+            return usage(QStringLiteral("ORVEL_KEY takes 1 to %1 digits").arg(kMasterKeyDigits));
+    } else {
+        batch.masterKey = QLatin1String(kFactoryMasterKey);
+    }
     if (parser.isSet(QStringLiteral("format"))) {
         if (batch.command != TBatchCommand::ExportLog)
             return usage(QStringLiteral("--format belongs to --export-log"));

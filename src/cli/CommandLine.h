@@ -24,6 +24,7 @@ struct TBatchOptions {
     QString file; // the settings file, the export file or the HEX file
     QString port;
     QString masterKey;
+    QString keyFile; // where the master key is read from instead, when given
     TLogFormat format = TLogFormat::Text;
     QString backups; // folder of the backups made before a write or a flash; the usual one when empty
 };
@@ -35,7 +36,10 @@ struct TCommandLine {
     QString error;       // for Usage
 };
 
-// Reads the arguments (the program's name first); needs no application object.
-TCommandLine ParseCommandLine(const QStringList& arguments);
+// Reads the arguments (the program's name first); needs no application object. environmentKey:
+// ORVEL_KEY, the master key when no option gives one.
+TCommandLine ParseCommandLine(const QStringList& arguments, const QString& environmentKey = {});
+// The master key held in a key file (its first line); an error text when it holds none.
+QString KeyFromFileText(const QByteArray& text, QString& key);
 // What --help prints.
 QString CommandLineHelp();

@@ -44,10 +44,10 @@ QString LoadSettingsValues(const QString& path, TPanelSettings& values, const TE
     return {};
 }
 
-QString SaveSettingsValues(const QString& path, const TConnectSettings& connect,
-                           const TPanelSettings& values) {
+QString SaveSettingsValues(const QString& path, const TConnectSettings& connect, const TPanelSettings& values,
+                           TIniOpen how) {
     TIniFile ini;
-    if (QString error = ini.Open(path); !error.isEmpty())
+    if (QString error = ini.Open(path, how); !error.isEmpty())
         return error;
     ini.WriteString(kConnect, QStringLiteral("ComPort"), connect.comPort);
     ini.WriteString(kConnect, QStringLiteral("MasterKey"), connect.masterKey);

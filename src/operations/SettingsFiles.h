@@ -2,6 +2,7 @@
 
 #include "operations/Backups.h"
 #include "settings/PanelSettings.h"
+#include "text/IniFile.h"
 
 #include <QString>
 
@@ -29,10 +30,10 @@ TPanelSettings StartingSettings(const TIniFile* current, const TEventCodes* cata
 QString LoadSettingsValues(const QString& path, TPanelSettings& values, const TEventCodes* catalogue);
 
 // Writes a settings file as "Сохранить" does: the connection, then the pages in the file's order.
-// An existing file's other sections stay; one that cannot be read is not overwritten. Returns an
-// error text, empty on success.
-QString SaveSettingsValues(const QString& path, const TConnectSettings& connect,
-                           const TPanelSettings& values);
+// An existing file's other sections stay (with how TIniOpen::Replace nothing of it does); one that
+// cannot be read is not overwritten. Returns an error text, empty on success.
+QString SaveSettingsValues(const QString& path, const TConnectSettings& connect, const TPanelSettings& values,
+                           TIniOpen how = TIniOpen::MissingIsEmpty);
 
 // A backup of what a read of every page gave, in folder, named by the object number the panel gave
 // (see SaveSettingsBackup).

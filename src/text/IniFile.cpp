@@ -70,7 +70,7 @@ QString TIniFile::Open(const QString& path, TIniOpen mode) {
     m_path = path;
     m_data = std::make_unique<TData>();
     m_readable = true;
-    if (mode == TIniOpen::MissingIsEmpty && !QFileInfo::exists(path))
+    if (mode == TIniOpen::Replace || (mode == TIniOpen::MissingIsEmpty && !QFileInfo::exists(path)))
         return {};
     m_readable = false;
     QFile file(path);

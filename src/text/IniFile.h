@@ -14,6 +14,7 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes, bool o
 enum class TIniOpen {
     MissingIsEmpty, // a file that does not exist yet reads as empty (current.ini, windows.ini, save)
     MustExist,      // a file that does not exist is a reading error (load command)
+    Replace,        // nothing is read: Save replaces the file whole (a command line's read of a panel)
 };
 
 // An INI file held in memory: read once when opened, written back in one piece by Save, readable by

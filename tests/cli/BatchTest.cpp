@@ -409,3 +409,34 @@ TEST_F(Batch, APanelThatFallsSilentIsGivenUpOnAsALostLink) {
     EXPECT_TRUE(Report().contains("Панель не отвечает")) << Report().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
 }
+
+// A read-all's file is the panel's settings and nothing else, readable by its owner alone; the key
+// may come from a file, so it need not show in the process list.
+TEST_F(Batch, AReadReplacesItsFileWholeAndTakesTheKeyFromAKeyFile) {
+    panel->WithState([](sim::PanelState& s) { s.masterKey = "1234"; });
+    WriteBytes(dir.filePath("key.txt"), "1234\n");
+    WriteBytes(dir.filePath("panel.ini"), "my notes\r\n[Notes]\r\nsite=north gate\r\n");
+    ASSERT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("panel.ini"),
+                  [&](TBatchOptions& o) {
+                      o.masterKey.clear();
+                      o.keyFile = dir.filePath("key.txt");
+                  }),
+              ExitSuccess)
+        << Report().toStdString();
+    const QByteArray read = ReadBytes(dir.filePath("panel.ini"));
+    EXPECT_FALSE(read.contains("north gate"));
+    EXPECT_TRUE(read.startsWith("[Connect]")) << read.left(40).toStdString();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(dir.filePath("panel.ini")) & others, QFileDevice::Permissions());
+
+    WriteBytes(dir.filePath("key.txt"), "no key here\n");
+    EXPECT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("other.ini"),
+                  [&](TBatchOptions& o) { o.keyFile = dir.filePath("key.txt"); }),
+              ExitFileError);
+    EXPECT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("other.ini"),
+                  [&](TBatchOptions& o) { o.keyFile = dir.filePath("missing.txt"); }),
+              ExitFileError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("other.ini")));
+}

@@ -81,6 +81,48 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         EXPECT_EQ(parsed.batch.command, TBatchCommand::ExportLog);
         EXPECT_EQ(int(parsed.batch.format), int(e.format)) << *e.arguments.begin();
     }
+    // Where the master key comes from: an option first, then ORVEL_KEY, then the factory key.
+    const struct {
+        QStringList arguments;
+        const char* environment;
+        const char* key;     // the key taken, or
+        const char* keyFile; // the key file to read, or
+        const char* error;   // why the command line is refused
+    } keys[] = {
+        {{}, "", "6183", "", ""},
+        {{}, "42", "42", "", ""},
+        {{"-k", "7"}, "42", "7", "", ""},
+        {{"--key-file", "k.txt"}, "42", "", "k.txt", ""},
+        {{}, "12a", "", "", "ORVEL_KEY takes 1 to 4 digits"},
+        {{"-k", "7", "--key-file", "k.txt"}, "", "", "", "give the master key once"},
+    };
+    for (const auto& k : keys) {
+        QStringList arguments{"orvel11-config", "-r", "a.ini", "-p", "p"};
+        arguments << k.arguments;
+        const TCommandLine parsed = ParseCommandLine(arguments, QString::fromLatin1(k.environment));
+        SCOPED_TRACE(arguments.join(u' ').toStdString() + " ORVEL_KEY=" + k.environment);
+        if (*k.error) {
+            EXPECT_EQ(parsed.action, TCommandLine::Usage);
+            EXPECT_TRUE(parsed.error.contains(QLatin1String(k.error))) << parsed.error.toStdString();
+            EXPECT_FALSE(parsed.error.contains(QLatin1String("12a"))) << "a key is never repeated";
+            continue;
+        }
+        ASSERT_EQ(parsed.action, TCommandLine::Batch) << parsed.error.toStdString();
+        EXPECT_EQ(parsed.batch.keyFile, k.keyFile);
+        if (!*k.keyFile) {
+            EXPECT_EQ(parsed.batch.masterKey, k.key);
+        }
+    }
+    for (const auto& [text, key] : {std::pair{"1234\n", "1234"}, std::pair{" 77 \r\nrest", "77"}}) {
+        QString read;
+        EXPECT_TRUE(KeyFromFileText(text, read).isEmpty()) << text;
+        EXPECT_EQ(read, key);
+    }
+    for (const char* text : {"", "12345\n", "\n1234", "abcd"}) {
+        QString read;
+        EXPECT_FALSE(KeyFromFileText(text, read).isEmpty()) << text;
+    }
+
     const TCommandLine flash = Parse({"--flash", "f.hex", "--confirm-flash", "-p", "p"});
     ASSERT_EQ(flash.action, TCommandLine::Batch) << flash.error.toStdString();
     EXPECT_EQ(flash.batch.command, TBatchCommand::Flash);
@@ -89,8 +131,9 @@ TEST(CommandLine, CommandsAndTheirOptions) {
 TEST(CommandLine, HelpListsEveryOptionAndStatus) {
     const TRun run = RunProgram({QStringLiteral("--help")});
     ASSERT_EQ(run.status, ExitSuccess) << run.err.toStdString();
-    for (const char* option : {"--read-all", "--write-all", "--export-log", "--flash", "--confirm-flash",
-                               "--port", "--key", "--format", "--backups", "--help", "--version"})
+    for (const char* option :
+         {"--read-all", "--write-all", "--export-log", "--flash", "--confirm-flash", "--port", "--key",
+          "--key-file", "--format", "--backups", "--help", "--version"})
         EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option;
     for (int status :
          {ExitUsage, ExitNoConnection, ExitWrongKey, ExitRefused, ExitFileError, ExitInterrupted})
