@@ -31,15 +31,16 @@
 
 namespace {
 
-// What the connection's steps say on the worker thread, taken up on the main thread.
-class TConnectionSteps {
+// What the worker says besides the log, on its thread, taken up on the main thread in order.
+class TWorkerWords {
   public:
-    void Status(const QString& text) {
+    enum TKind { ConnectionStep, OperationStatus, Problem };
+    void Say(TKind kind, const QString& text) {
         const QMutexLocker lock(&m_mutex);
-        m_said.append(text);
+        m_said.append({kind, text});
     }
     // What was said since the last call.
-    QStringList Take() {
+    QList<std::pair<TKind, QString>> Take() {
         const QMutexLocker lock(&m_mutex);
         return std::exchange(m_said, {});
     }
@@ -47,7 +48,7 @@ class TConnectionSteps {
 
   private:
     QMutex m_mutex;
-    QStringList m_said;
+    QList<std::pair<TKind, QString>> m_said;
 };
 
 // One command on one connection, with the settings as values: no page, no widget.
@@ -77,7 +78,15 @@ class TBatchRun {
     bool StopConfirmed();
     // What the worker posted: the log's lines and its messages.
     void Drain() { m_connection.Queue().DrainQueue(); }
-    void Report(const QString& line) const { m_environment.report(line); }
+    // The output: the protocol's trace only when verbose, progress unless quiet, errors always.
+    enum class TLine { Trace, Progress, Error };
+    void Print(TLine kind, const QString& line) const;
+    void Report(const QString& line) const { Print(TLine::Progress, line); }
+    void ReportError(const QString& line) const { Print(TLine::Error, line); }
+    void Trace(const QString& line) const { Print(TLine::Trace, line); }
+    // What the worker said since the last tick; the log download's progress now and then.
+    void PrintWorkerWords();
+    void PrintHistoryProgress();
     // A signal caught: handed to the work that runs, which stops at its next safe point.
     void ForwardInterruption();
     int Interrupted() const { return m_interruption.Signal(); }
@@ -96,7 +105,12 @@ class TBatchRun {
     TSharedSettings m_settings;
     TPanelSettings m_starting; // the values before the panel is read: current.ini's
     QTimer m_tick;
-    TConnectionSteps m_steps;
+    TWorkerWords m_steps;
+    QString m_lastStep;   // the connection's last step said
+    QString m_lastStatus; // the running operation's last status said
+    mutable int m_errorsSaid = 0;
+    QElapsedTimer m_progressShown; // the log download's progress, last shown
+    int m_doneShown = -1;
     QStringList m_messages; // message boxes the worker posted
     QStringList m_refusals; // the panel's refusals the worker posted
     TInterruption m_interruption;
@@ -117,37 +131,40 @@ int TBatchRun::Run() {
                                   .arg(QDir::toNativeSeparators(messages), m_catalogue.errorString());
         // The event texts are what an exported log shows; the settings do without them.
         if (m_options.command == TBatchCommand::ExportLog) {
-            Report(error);
+            ReportError(error);
             return ExitFileError;
         }
-        Report(error);
+        ReportError(error);
     }
     const TEventCodes* catalogue = m_catalogue.count() == 0 ? nullptr : &m_catalogue;
     TDrainTarget drain;
     drain.logLines = [this](const QStringList& lines) {
         for (const QString& line : lines) {
             for (const QString& part : line.split(u'\n'))
-                Report(part);
+                Trace(part);
         }
     };
     drain.apply = [this](const TOutElement& record) {
         if (record.Kind == kMsgOut) {
             const QString& text = static_cast<const TMsgOut&>(record).Text;
             m_messages << text;
-            Report(text);
+            if (text != m_lastStatus) // a result is often both
+                Report(text);
         } else if (record.Kind == kRefusalOut) {
             const auto& refusal = static_cast<const TRefusalOut&>(record);
             m_refusals << refusal.Caption;
-            Report(refusal.Caption);
+            ReportError(refusal.Caption);
             for (const QString& line : refusal.Text.split(u'\n'))
-                Report(line.trimmed());
+                ReportError(line.trimmed());
         }
     };
     m_connection.Queue().SetDrainTarget(std::move(drain));
 
     TDevOrvel& device = m_connection.Device();
     TDevOrvel::TWindowLinks links;
-    links.connectionStatus = [this](const QString& text) { m_steps.Status(text); };
+    links.connectionStatus = [this](const QString& text) { m_steps.Say(TWorkerWords::ConnectionStep, text); };
+    links.operationStatus = [this](const QString& text) { m_steps.Say(TWorkerWords::OperationStatus, text); };
+    links.problem = [this](const QString& text) { m_steps.Say(TWorkerWords::Problem, text); };
     links.connected = [this] { m_steps.connected.store(true); };
     links.masterKey = [key = m_options.masterKey] { return key; };
     device.SetLinks(std::move(links));
@@ -177,8 +194,8 @@ int TBatchRun::Run() {
     case TBatchCommand::WriteAll:
     case TBatchCommand::Flash:
         if (QFile file(m_options.file); !file.open(QIODevice::ReadOnly)) {
-            Report(QStringLiteral("Не удалось открыть файл %1: %2")
-                       .arg(QDir::toNativeSeparators(m_options.file), file.errorString()));
+            ReportError(QStringLiteral("Не удалось открыть файл %1: %2")
+                            .arg(QDir::toNativeSeparators(m_options.file), file.errorString()));
             return ExitFileError;
         }
         if (m_options.command == TBatchCommand::WriteAll && !SettingsFileFits())
@@ -188,8 +205,8 @@ int TBatchRun::Run() {
     case TBatchCommand::ExportLog:
         if (const QFileInfo folder(QFileInfo(m_options.file).absolutePath());
             !folder.isDir() || !folder.isWritable()) {
-            Report(QStringLiteral("Нельзя записать файл в папку %1")
-                       .arg(QDir::toNativeSeparators(folder.filePath())));
+            ReportError(QStringLiteral("Нельзя записать файл в папку %1")
+                            .arg(QDir::toNativeSeparators(folder.filePath())));
             return ExitFileError;
         }
         break;
@@ -197,6 +214,8 @@ int TBatchRun::Run() {
 
     QObject::connect(&m_tick, &QTimer::timeout, [this] {
         m_connection.Serve();
+        PrintWorkerWords();
+        PrintHistoryProgress();
         ForwardInterruption();
         WatchSilence();
     });
@@ -222,7 +241,66 @@ int TBatchRun::Run() {
     m_connection.StopWorker();
     m_tick.stop();
     Drain();
+    PrintWorkerWords();
+    // A failure always says something, also when quiet.
+    if (status != ExitSuccess && status != ExitInterrupted && m_errorsSaid == 0)
+        ReportError(QStringLiteral("Команда не выполнена (статус %1).").arg(status));
     return status;
+}
+
+void TBatchRun::Print(TLine kind, const QString& line) const {
+    switch (kind) {
+    case TLine::Trace:
+        if (m_options.verbosity != TVerbosity::Verbose)
+            return;
+        break;
+    case TLine::Progress:
+        if (m_options.verbosity == TVerbosity::Quiet)
+            return;
+        break;
+    case TLine::Error:
+        ++m_errorsSaid;
+        break;
+    }
+    m_environment.report(line);
+}
+
+void TBatchRun::PrintWorkerWords() {
+    for (const auto& [kind, text] : m_steps.Take()) {
+        if (text.isEmpty())
+            continue;
+        switch (kind) {
+        case TWorkerWords::ConnectionStep:
+            if (text != m_lastStep) {
+                // The steps that end a connection that failed say so first.
+                if (text.startsWith(u"Ошибка", Qt::CaseInsensitive))
+                    ReportError(text);
+                else
+                    Report(text);
+            }
+            m_lastStep = text;
+            break;
+        case TWorkerWords::OperationStatus:
+            if (text != m_lastStatus)
+                Report(text);
+            m_lastStatus = text;
+            break;
+        case TWorkerWords::Problem:
+            ReportError(text);
+            break;
+        }
+    }
+}
+
+void TBatchRun::PrintHistoryProgress() {
+    const THistoryProgress::TSnapshot now = m_progress.Snapshot();
+    if (!now.running || now.done == m_doneShown)
+        return;
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < 2000)
+        return;
+    m_progressShown.start();
+    m_doneShown = now.done;
+    Report(HistoryProgressText(now.done, now.total, now.elapsedMs));
 }
 
 void TBatchRun::ForwardInterruption() {
@@ -240,11 +318,12 @@ void TBatchRun::ForwardInterruption() {
     if (m_interruptionSaid)
         return;
     m_interruptionSaid = true;
-    Report(m_flashing ? QStringLiteral("Получен %1: перепрошивка не прерывается, дождитесь её окончания.")
-                            .arg(SignalName(signal))
-                      : QStringLiteral("Получен %1: работа остановится в безопасной точке, панель будет "
-                                       "перезапущена.")
-                            .arg(SignalName(signal)));
+    ReportError(m_flashing
+                    ? QStringLiteral("Получен %1: перепрошивка не прерывается, дождитесь её окончания.")
+                          .arg(SignalName(signal))
+                    : QStringLiteral("Получен %1: работа остановится в безопасной точке, панель будет "
+                                     "перезапущена.")
+                          .arg(SignalName(signal)));
 }
 
 void TBatchRun::WatchSilence() {
@@ -256,15 +335,15 @@ void TBatchRun::WatchSilence() {
     if (silent < m_environment.timings.commandLineSilenceMs)
         return;
     m_gaveUp = true;
-    Report(QStringLiteral("Панель не отвечает %1 с: связь с панелью прекращена.").arg(silent / 1000));
+    ReportError(QStringLiteral("Панель не отвечает %1 с: связь с панелью прекращена.").arg(silent / 1000));
     worker->RequestStop();
 }
 
 int TBatchRun::InterruptedStatus(const QString& state) {
-    Report(QStringLiteral("Остановлено по сигналу %1: %2").arg(SignalName(Interrupted()), state));
+    ReportError(QStringLiteral("Остановлено по сигналу %1: %2").arg(SignalName(Interrupted()), state));
     if (!m_backupPath.isEmpty())
-        Report(QStringLiteral("Резервная копия настроек панели до записи: ") +
-               QDir::toNativeSeparators(m_backupPath));
+        ReportError(QStringLiteral("Резервная копия настроек панели до записи: ") +
+                    QDir::toNativeSeparators(m_backupPath));
     return ExitInterrupted;
 }
 
@@ -273,35 +352,26 @@ bool TBatchRun::SettingsFileFits() const {
     const QList<TSettingsProblem> problems = CheckSettingsForWrite(m_options.file, items);
     if (problems.isEmpty())
         return true;
-    Report(QStringLiteral("Файл %1 не записан в панель, панель не изменена:")
-               .arg(QDir::toNativeSeparators(m_options.file)));
+    ReportError(QStringLiteral("Файл %1 не записан в панель, панель не изменена:")
+                    .arg(QDir::toNativeSeparators(m_options.file)));
     constexpr qsizetype kShown = 20;
     for (qsizetype i = 0; i < std::min(problems.size(), kShown); ++i)
-        Report(QStringLiteral("  ") + problems[i].text);
+        ReportError(QStringLiteral("  ") + problems[i].text);
     if (problems.size() > kShown)
-        Report(QStringLiteral("  и ещё %1").arg(problems.size() - kShown));
+        ReportError(QStringLiteral("  и ещё %1").arg(problems.size() - kShown));
     return false;
 }
 
 int TBatchRun::Connect() {
     Report(QStringLiteral("Подключение к панели на порту %1").arg(m_options.port));
-    QString lastStatus;
-    const auto followStatus = [&] {
-        for (const QString& text : m_steps.Take()) {
-            if (text != lastStatus && !text.isEmpty())
-                Report(text);
-            lastStatus = text;
-        }
-    };
-    m_connection.StartWorker(m_options.port,
-                             TModemLinks{[this](const QString& text) { m_steps.Status(text); }, {}});
-    while (!m_steps.connected.load() && m_connection.WorkerTakesRequests() && !Interrupted()) {
+    m_connection.StartWorker(
+        m_options.port,
+        TModemLinks{[this](const QString& text) { m_steps.Say(TWorkerWords::ConnectionStep, text); }, {}});
+    while (!m_steps.connected.load() && m_connection.WorkerTakesRequests() && !Interrupted())
         ServeEventsFor(-1, 20);
-        followStatus();
-    }
     // What the worker said as it gave up (the reason).
     m_connection.Serve();
-    followStatus();
+    PrintWorkerWords();
     if (Interrupted())
         return InterruptedStatus(QStringLiteral("подключение не закончено, панель не изменена."));
     if (!m_steps.connected.load() || !m_connection.WorkerTakesRequests())
@@ -342,14 +412,14 @@ int TBatchRun::ReadAll() {
     if (!ReadPanel()) {
         if (Interrupted())
             return InterruptedStatus(QStringLiteral("чтение не закончено, файл не записан."));
-        Report(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
+        ReportError(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
         return FailureStatus();
     }
     // The file is the panel's settings, nothing else: whatever it held is replaced.
     if (const QString error =
             SaveSettingsValues(m_options.file, ConnectSettings(), m_settings.Values(), TIniOpen::Replace);
         !error.isEmpty()) {
-        Report(error);
+        ReportError(error);
         return ExitFileError;
     }
     Report(QStringLiteral("Настройки панели сохранены в файл ") + QDir::toNativeSeparators(m_options.file));
@@ -361,7 +431,7 @@ int TBatchRun::KeepBackup() {
     if (!ReadPanel()) {
         if (Interrupted())
             return InterruptedStatus(QStringLiteral("резервная копия не прочитана, панель не изменена."));
-        Report(QStringLiteral(
+        ReportError(QStringLiteral(
             "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
         return FailureStatus();
     }
@@ -369,7 +439,7 @@ int TBatchRun::KeepBackup() {
         m_options.backups.isEmpty() ? BackupFolder(m_environment.folders.settings) : m_options.backups;
     const TBackup backup = SaveReadBackup(folder, ConnectSettings(), m_settings.Values());
     if (!backup.error.isEmpty()) {
-        Report(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
+        ReportError(QStringLiteral("Не удалось сохранить резервную копию настроек панели: ") + backup.error);
         return ExitFileError;
     }
     Report(BackupSavedText(backup));
@@ -385,7 +455,7 @@ int TBatchRun::WriteAll() {
     if (const QString error =
             LoadSettingsValues(m_options.file, values, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
         !error.isEmpty()) {
-        Report(error);
+        ReportError(error);
         return ExitFileError;
     }
     m_settings.SetValues(values);
@@ -393,7 +463,8 @@ int TBatchRun::WriteAll() {
     if (Interrupted())
         return InterruptedStatus(QStringLiteral("ничего не записано, панель не изменена."));
     if (!stopped) {
-        Report(QStringLiteral("Панель не подтвердила остановку: настройки не записаны, панель не изменена."));
+        ReportError(
+            QStringLiteral("Панель не подтвердила остановку: настройки не записаны, панель не изменена."));
         return ExitNoConnection;
     }
     Report(QStringLiteral("Запись всех настроек в панель"));
@@ -424,19 +495,19 @@ int TBatchRun::ExportLog() {
 int TBatchRun::Flash() {
     QFile file(m_options.file);
     if (!file.open(QIODevice::ReadOnly)) {
-        Report(QStringLiteral("Не удалось открыть файл %1: %2")
-                   .arg(QDir::toNativeSeparators(m_options.file), file.errorString()));
+        ReportError(QStringLiteral("Не удалось открыть файл %1: %2")
+                        .arg(QDir::toNativeSeparators(m_options.file), file.errorString()));
         return ExitFileError;
     }
     const TPreview preview = LoadPreview(file);
     if (!preview.Sound()) {
-        Report(
+        ReportError(
             QStringLiteral("Файл прошивки отклонён, строка %1: %2").arg(preview.badLine).arg(preview.fault));
         return ExitFileError;
     }
     if (const TBlocksOrFault built = BlocksFromPreview(preview);
         const auto* fault = std::get_if<QString>(&built)) {
-        Report(QStringLiteral("Файл прошивки отклонён: ") + *fault);
+        ReportError(QStringLiteral("Файл прошивки отклонён: ") + *fault);
         return ExitFileError;
     }
     if (const int status = KeepBackup(); status != ExitSuccess)
@@ -453,10 +524,10 @@ int TBatchRun::Flash() {
             Report(QStringLiteral("Перепрошивка: %1%").arg(percent));
         }
     };
-    report.refused = [this](const QString& fault) { Report(fault); };
+    report.refused = [this](const QString& fault) { ReportError(fault); };
     report.failed = [this](const QString& line) {
         Drain(); // the request lines come first
-        Report(line);
+        ReportError(line);
     };
     m_flashing = true;
     const bool flashed = FlashFromFile(m_connection.Device(), preview, report);

@@ -32,6 +32,8 @@ constexpr TOptionRow kOptions[] = {
     {"backups",         "folder", "Folder of the backups made before --write-all and --flash (default: "
                                   "backups/ beside the program's current.ini)."},
     {"confirm-flash",   nullptr,  "Confirms --flash: the panel is without working firmware while it runs."},
+    {"verbose",         nullptr,  "Print the protocol's trace too: every command and answer."},
+    {"q,quiet",         nullptr,  "Print errors only."},
     {"h,help",          nullptr,  "Show this help and exit."},
     {"v,version",       nullptr,  "Show the program's version and exit."},
 };
@@ -155,6 +157,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
             return usage(QStringLiteral("--backups belongs to --write-all and --flash"));
         batch.backups = parser.value(QStringLiteral("backups"));
     }
+    if (parser.isSet(QStringLiteral("verbose")) && parser.isSet(QStringLiteral("quiet")))
+        return usage(QStringLiteral("--verbose and --quiet: give one of them"));
+    batch.verbosity = parser.isSet(QStringLiteral("verbose")) ? TVerbosity::Verbose
+                      : parser.isSet(QStringLiteral("quiet")) ? TVerbosity::Quiet
+                                                              : TVerbosity::Normal;
     const bool confirmed = parser.isSet(QStringLiteral("confirm-flash"));
     if (batch.command == TBatchCommand::Flash && !confirmed)
         return usage(QStringLiteral("--flash needs --confirm-flash: the panel is without working firmware "
@@ -170,8 +177,9 @@ QString CommandLineHelp() {
         "Usage: orvel11-config [command file --port port [options]]\n"
         "\n"
         "Without arguments the program opens its window. With a command it works on the panel\n"
-        "without a window: progress and the log's lines go to standard error, and the exit status\n"
-        "tells how it went.\n"
+        "without a window: a line for each step and page, and every error, go to standard error\n"
+        "(--verbose: the protocol's trace too; --quiet: errors only), and the exit status tells\n"
+        "how it went.\n"
         "\n"
         "Commands (one at a time) and options:\n");
     for (const TOptionRow& row : kOptions) {

@@ -18,6 +18,8 @@ enum TExitCode : int {
 
 enum class TBatchCommand { ReadAll, WriteAll, ExportLog, Flash };
 enum class TLogFormat { Text, Csv, Xlsx };
+// Quiet: errors only. Normal: progress, a line a page, and errors. Verbose: the protocol's trace too.
+enum class TVerbosity { Quiet, Normal, Verbose };
 
 struct TBatchOptions {
     TBatchCommand command = TBatchCommand::ReadAll;
@@ -27,6 +29,7 @@ struct TBatchOptions {
     QString keyFile; // where the master key is read from instead, when given
     TLogFormat format = TLogFormat::Text;
     QString backups; // folder of the backups made before a write or a flash; the usual one when empty
+    TVerbosity verbosity = TVerbosity::Normal;
 };
 
 struct TCommandLine {

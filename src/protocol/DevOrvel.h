@@ -79,6 +79,9 @@ class TDevOrvel : public TDevice {
         std::function<QString()> masterKey;
         // The running operation and its result, for the status bar (worker thread).
         std::function<void(const QString& text)> operationStatus;
+        // Part of the work failed or was left undone: the log's line of it, for whoever shows
+        // problems apart from the log (the command line; worker thread).
+        std::function<void(const QString& text)> problem;
         // The walk of read-all and write-all has reached the page at this position of the tree, and
         // shows it (worker thread).
         std::function<void(int position)> pageReached;

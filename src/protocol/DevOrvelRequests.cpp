@@ -71,13 +71,18 @@ void TDevOrvel::Synchronize(const std::function<void()>& fn) {
 
 void TDevOrvel::Log(const QString& text) {
     // Every page routine that gives up says so in a line that begins like this.
-    if (text.startsWith(u"Ошибка при чтении ") || text.startsWith(u"Ошибка при записи "))
+    if (text.startsWith(u"Ошибка при чтении ") || text.startsWith(u"Ошибка при записи ")) {
         m_failedRoutines.fetch_add(1);
+        if (m_links.problem)
+            m_links.problem(text);
+    }
     m_queue.PostLog(text, true, true);
 }
 
 void TDevOrvel::LogShortfall(const QString& text) {
     m_failedRoutines.fetch_add(1);
+    if (m_links.problem)
+        m_links.problem(text);
     m_queue.PostLog(text, true, true);
 }
 

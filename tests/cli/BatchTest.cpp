@@ -333,7 +333,7 @@ TEST_F(Batch, ACodeClashIsRefusedWithItsMessageAndThePanelRestarted) {
         << Report().toStdString();
     // Not written is no success.
     EXPECT_FALSE(Report().contains("Запись всех параметров завершена!")) << Report().toStdString();
-    EXPECT_TRUE(Report().contains("Коды не записаны")) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("\"Коды\" не записаны")) << Report().toStdString();
     // The restart, the command's last line, may still be on its way to the panel.
     for (int wait = 0; wait < 500 && (Commands().empty() || Commands().back() != "+rb"); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -439,4 +439,42 @@ TEST_F(Batch, AReadReplacesItsFileWholeAndTakesTheKeyFromAKeyFile) {
                   [&](TBatchOptions& o) { o.keyFile = dir.filePath("missing.txt"); }),
               ExitFileError);
     EXPECT_FALSE(QFile::exists(dir.filePath("other.ini")));
+}
+
+// By default a line a page and no protocol; quiet: nothing on success, the reason on failure;
+// verbose: the protocol's trace too.
+TEST_F(Batch, PrintsALineAPageTheTraceOnlyWhenVerboseAndOnlyErrorsWhenQuiet) {
+    const struct {
+        TVerbosity verbosity;
+        QString key;
+        int status;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    } cases[] = {
+        {TVerbosity::Normal,
+         "6183",
+         ExitSuccess,
+         {"страница 1 из 8", "страница 8 из 8", "сохранены в файл"},
+         {"+sp"}},
+        {TVerbosity::Verbose, "6183", ExitSuccess, {"страница 1 из 8", "+sp"}, {}},
+        {TVerbosity::Quiet, "6183", ExitSuccess, {}, {"страница", "+sp", "Подключение"}},
+        {TVerbosity::Quiet, "1111", ExitWrongKey, {"Ошибка авторизации!"}, {"страница", "Подключение"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.verbosity));
+        EXPECT_EQ(Run(TBatchCommand::ReadAll, dir.filePath("a.ini"),
+                      [&](TBatchOptions& o) {
+                          o.verbosity = c.verbosity;
+                          o.masterKey = c.key;
+                      }),
+                  c.status);
+        for (const char* text : c.shown)
+            EXPECT_TRUE(Report().contains(QString::fromUtf8(text))) << text << "\n" << Report().toStdString();
+        for (const char* text : c.hidden)
+            EXPECT_FALSE(Report().contains(QString::fromUtf8(text))) << text << "\n"
+                                                                     << Report().toStdString();
+        if (c.verbosity == TVerbosity::Quiet && c.status == ExitSuccess) {
+            EXPECT_TRUE(report.isEmpty()) << Report().toStdString();
+        }
+    }
 }

@@ -57,6 +57,9 @@ TEST(CommandLine, CommandsAndTheirOptions) {
     EXPECT_EQ(read.batch.file, "a.ini");
     EXPECT_EQ(read.batch.port, "/dev/ttyUSB0");
     EXPECT_EQ(read.batch.masterKey, "6183"); // the factory key by default
+    EXPECT_EQ(int(read.batch.verbosity), int(TVerbosity::Normal));
+    EXPECT_EQ(int(Parse({"-r", "a.ini", "-p", "p", "-q"}).batch.verbosity), int(TVerbosity::Quiet));
+    EXPECT_EQ(int(Parse({"-r", "a.ini", "-p", "p", "--verbose"}).batch.verbosity), int(TVerbosity::Verbose));
 
     TCommandLine write = Parse({"--write-all=b.ini", "--port", "COM1", "--key", "12", "--backups", "kept"});
     ASSERT_EQ(write.action, TCommandLine::Batch) << write.error.toStdString();
@@ -160,6 +163,7 @@ TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
         {{"-e", "log", "-p", "p", "--format", "xls"}, "--format is text, csv or xlsx"},
         {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups belongs to"},
         {{"-r", "a.ini", "-p", "p", "extra"}, "Unexpected argument: extra"},
+        {{"-r", "a.ini", "-p", "p", "-q", "--verbose"}, "--verbose and --quiet"},
         {{"--frobnicate"}, "Unknown option 'frobnicate'"},
         {{"-r"}, "Missing value after '-r'"},
     };
