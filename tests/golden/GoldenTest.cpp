@@ -203,12 +203,14 @@ TEST_F(Golden, ReadAllWritesTheFileTheWindowSavesAfterItsReadAll) {
     WindowWalk(form->tbtnReadAll);
     ASSERT_EQ(SaveSettingsFile(dir.filePath("window.ini"), form->SettingsTargets()), "");
 
-    ASSERT_EQ(RunCli(TBatchCommand::ReadAll, dir.filePath("batch.ini")), ExitSuccess)
+    ASSERT_EQ(RunCli(TBatchCommand::ReadAll, dir.filePath("batch.ini"),
+                     [](TBatchOptions& o) { o.verbosity = TVerbosity::Verbose; }),
+              ExitSuccess)
         << Report().toStdString();
     const QByteArray written = ReadBytes(dir.filePath("batch.ini"));
     EXPECT_TRUE(written.contains("etO=0050"));
     EXPECT_EQ(written, ReadBytes(dir.filePath("window.ini")));
-    // Progress and the log's lines were reported.
+    // Progress and, verbose, the log's lines were reported.
     EXPECT_TRUE(report.contains("СОЕДИНЕНИЕ УСТАНОВЛЕНО")) << Report().toStdString();
     EXPECT_TRUE(Report().contains("-> com: +o")) << Report().toStdString();
 }
