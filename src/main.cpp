@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         TBatchEnvironment environment;
         environment.folders = AppFolders();
         environment.report = [](const QString& line) { PrintLine(stderr, line); };
+        environment.output = [](const QString& line) { PrintLine(stdout, line); };
         return RunBatch(commandLine.batch, environment);
     }
     case TCommandLine::Window:

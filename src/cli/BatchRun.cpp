@@ -15,6 +15,7 @@
 #include "protocol/Connection.h"
 #include "protocol/DevOrvel.h"
 #include "settings/SettingsCheck.h"
+#include "settings/SettingsDifferences.h"
 #include "text/IniFile.h"
 #include "ui_queue/OutArray.h"
 #include "ui_queue/ServeEvents.h"
@@ -61,6 +62,8 @@ class TBatchRun {
     int Connect();
     int ReadAll();
     int WriteAll();
+    // Prints what a write-all of the file would change, and writes nothing.
+    int DryRun();
     int ExportLog();
     int Flash();
     // Reads every page of the panel into the values, with the rules of a read; true when the panel
@@ -227,7 +230,7 @@ int TBatchRun::Run() {
             status = ReadAll();
             break;
         case TBatchCommand::WriteAll:
-            status = WriteAll();
+            status = m_options.dryRun ? DryRun() : WriteAll();
             break;
         case TBatchCommand::ExportLog:
             status = ExportLog();
@@ -243,7 +246,7 @@ int TBatchRun::Run() {
     Drain();
     PrintWorkerWords();
     // A failure always says something, also when quiet.
-    if (status != ExitSuccess && status != ExitInterrupted && m_errorsSaid == 0)
+    if (status != ExitSuccess && status != ExitDiffers && status != ExitInterrupted && m_errorsSaid == 0)
         ReportError(QStringLiteral("Команда не выполнена (статус %1).").arg(status));
     return status;
 }
@@ -480,6 +483,37 @@ int TBatchRun::WriteAll() {
     return m_connection.WorkerTakesRequests() && m_connection.Device().LastWriteSound.load()
                ? ExitSuccess
                : FailureStatus();
+}
+
+int TBatchRun::DryRun() {
+    Report(QStringLiteral("Чтение всех настроек панели для сравнения"));
+    if (!ReadPanel()) {
+        if (Interrupted())
+            return InterruptedStatus(QStringLiteral("чтение не закончено, сравнение не выполнено."));
+        ReportError(QStringLiteral("Не удалось прочитать все настройки панели; сравнение не выполнено."));
+        return FailureStatus();
+    }
+    const TPanelSettings panel = m_settings.Values();
+    TPanelSettings sent = panel;
+    if (const QString error =
+            LoadSettingsValues(m_options.file, sent, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
+        !error.isEmpty()) {
+        ReportError(error);
+        return ExitFileError;
+    }
+    const QList<TDifference> differences = WriteAllDifferences(panel, sent);
+    const auto output = m_environment.output ? m_environment.output : m_environment.report;
+    for (const TDifference& d : differences) {
+        output(d.leftOut
+                   ? QStringLiteral("«%1»: %2: %3").arg(d.page, d.field, d.newValue)
+                   : QStringLiteral("«%1»: %2: %3 -> %4").arg(d.page, d.field, d.panelValue, d.newValue));
+    }
+    if (differences.isEmpty()) {
+        Report(QStringLiteral("Запись файла ничего не изменит в панели; ничего не записано."));
+        return ExitSuccess;
+    }
+    Report(QStringLiteral("Запись файла изменит в панели: %1; ничего не записано.").arg(differences.size()));
+    return ExitDiffers;
 }
 
 int TBatchRun::ExportLog() {

@@ -12,6 +12,9 @@ struct TBatchEnvironment {
     TTimings timings;    // the panel's own; tests shorten them
     // Progress, the log's lines and the outcome, one line at a time.
     std::function<void(const QString& line)> report;
+    // The command's own result, apart from its progress (the differences of a dry run); report's
+    // when not given.
+    std::function<void(const QString& line)> output;
 };
 
 // Runs one command of the command line on the panel with the protocol and the settings as values,

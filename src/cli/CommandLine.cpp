@@ -32,6 +32,9 @@ constexpr TOptionRow kOptions[] = {
     {"backups",         "folder", "Folder of the backups made before --write-all and --flash (default: "
                                   "backups/ beside the program's current.ini)."},
     {"confirm-flash",   nullptr,  "Confirms --flash: the panel is without working firmware while it runs."},
+    {"dry-run",         nullptr,  "With --write-all: read the panel, print on standard output what the write "
+                                  "would change, and write nothing. Exit status 0 when nothing differs, 1 when "
+                                  "something does."},
     {"verbose",         nullptr,  "Print the protocol's trace too: every command and answer."},
     {"q,quiet",         nullptr,  "Print errors only."},
     {"h,help",          nullptr,  "Show this help and exit."},
@@ -157,6 +160,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
             return usage(QStringLiteral("--backups belongs to --write-all and --flash"));
         batch.backups = parser.value(QStringLiteral("backups"));
     }
+    batch.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    if (batch.dryRun && batch.command != TBatchCommand::WriteAll)
+        return usage(QStringLiteral("--dry-run belongs to --write-all"));
     if (parser.isSet(QStringLiteral("verbose")) && parser.isSet(QStringLiteral("quiet")))
         return usage(QStringLiteral("--verbose and --quiet: give one of them"));
     batch.verbosity = parser.isSet(QStringLiteral("verbose")) ? TVerbosity::Verbose
@@ -211,7 +217,8 @@ QString CommandLineHelp() {
     help += QStringLiteral(
         "\n"
         "Exit status:\n"
-        "  0  success\n"
+        "  0  success (--dry-run: the write would change nothing)\n"
+        "  1  --dry-run: the write would change something in the panel\n"
         "  2  bad usage: the command line is wrong\n"
         "  3  no connection: the port did not open, the panel did not answer, the link was lost, or\n"
         "     the panel said nothing for 25 s\n"

@@ -7,6 +7,7 @@
 // panel without one and ends with one of these statuses.
 enum TExitCode : int {
     ExitSuccess = 0,
+    ExitDiffers = 1,      // --dry-run: the write would change something in the panel
     ExitUsage = 2,        // the command line itself is wrong
     ExitNoConnection = 3, // the port did not open, the panel did not answer, or the link was lost
     ExitWrongKey = 4,     // the panel refused the master key (or ignores the tool after wrong ones)
@@ -30,6 +31,7 @@ struct TBatchOptions {
     TLogFormat format = TLogFormat::Text;
     QString backups; // folder of the backups made before a write or a flash; the usual one when empty
     TVerbosity verbosity = TVerbosity::Normal;
+    bool dryRun = false; // --write-all: compare the file with the panel and write nothing
 };
 
 struct TCommandLine {

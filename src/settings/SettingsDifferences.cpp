@@ -2,6 +2,7 @@
 
 #include "settings/AccessCodes.h"
 #include "settings/FieldTable.h"
+#include "settings/PageTable.h"
 #include "settings/PanelSettings.h"
 
 #include <QHash>
@@ -124,4 +125,21 @@ QList<TDifference> UnwrittenCodes(const TPanelSettings& sent, const QString& pag
              QStringLiteral("—"), QStringLiteral("не будет записан: не отмечен ни один раздел"), true});
     }
     return unwritten;
+}
+
+QList<TDifference> WriteAllDifferences(const TPanelSettings& panel, const TPanelSettings& sent,
+                                       const TShownValue& shown) {
+    QList<TDifference> differences;
+    for (const TPageRow& row : kPageTable) {
+        if (!row.inWriteAll)
+            continue;
+        const QString section = QString::fromLatin1(row.section);
+        const QString title = QString::fromUtf8(row.treeText);
+        const bool codes = section.compare(kKeysSection, Qt::CaseInsensitive) == 0;
+        const TPageImage now = ValuesImage(codes ? AccessCodesAsWritten(sent) : sent, section);
+        differences += SectionDifferences(section, title, ValuesImage(panel, section), now, shown);
+        if (codes)
+            differences += UnwrittenCodes(sent, title);
+    }
+    return differences;
 }

@@ -46,3 +46,9 @@ QList<TDifference> SectionDifferences(const QString& section, const QString& pag
 
 // The codes a write of sent leaves out (no partition ticked), as rows of the comparison.
 QList<TDifference> UnwrittenCodes(const TPanelSettings& sent, const QString& pageTitle);
+
+// What a write of every page that a write-all sends changes in a panel that holds panel: each
+// page's differences in the order of the page tree, the codes as the slots written, and the codes
+// left out.
+QList<TDifference> WriteAllDifferences(const TPanelSettings& panel, const TPanelSettings& sent,
+                                       const TShownValue& shown = TableShownValue);

@@ -39,7 +39,8 @@ class Batch : public ::testing::Test {
         panel->WithState([](sim::PanelState& s) { s.clock = "12:30:05 01/05/24"; });
     }
     int Run(TBatchCommand command, const QString& file,
-            const std::function<void(TBatchOptions&)>& adjust = {}) {
+            const std::function<void(TBatchOptions&)>& adjust = {},
+            const std::function<void(const QString&)>& output = {}) {
         TBatchOptions options;
         options.command = command;
         options.file = file;
@@ -52,6 +53,7 @@ class Batch : public ::testing::Test {
         environment.timings = ShortTimings();
         report.clear();
         environment.report = [this](const QString& line) { report << line; };
+        environment.output = output;
         return RunBatch(options, environment);
     }
     // Lines the simulated panel received, "+" lines only.
@@ -477,4 +479,35 @@ TEST_F(Batch, PrintsALineAPageTheTraceOnlyWhenVerboseAndOnlyErrorsWhenQuiet) {
             EXPECT_TRUE(report.isEmpty()) << Report().toStdString();
         }
     }
+}
+
+// A dry run reads the panel, prints the comparison a write would show, writes nothing, and says by
+// its status whether anything differs, as diff does.
+TEST_F(Batch, ADryRunPrintsWhatTheWriteWouldChangeAndWritesNothing) {
+    const QString edited = EditedPanelFile("edited.ini", "etO=0050", "etO=0123");
+    ASSERT_FALSE(HasFailure());
+    WriteBytes(dir.filePath("same.ini"), ReadBytes(dir.filePath("panel.ini")));
+    const struct {
+        QString file;
+        int status;
+        QStringList lines;
+    } cases[] = {
+        {dir.filePath("same.ini"), ExitSuccess, {}},
+        {edited, ExitDiffers, {"«Общие настройки»: Объект: Номер объекта: 0050 -> 0123"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        panel->ClearReceived();
+        QStringList printed;
+        EXPECT_EQ(Run(
+                      TBatchCommand::WriteAll, c.file, [&](TBatchOptions& o) { o.dryRun = true; },
+                      [&](const QString& line) { printed << line; }),
+                  c.status)
+            << Report().toStdString();
+        EXPECT_EQ(printed, c.lines);
+        for (const std::string& line : Commands())
+            EXPECT_EQ(line.find('='), std::string::npos) << line;
+        EXPECT_EQ(panel->WithState([](const sim::PanelState& s) { return s.objectNumber; }), "0050");
+    }
+    EXPECT_FALSE(QDir(dir.filePath("backups")).exists());
 }

@@ -66,6 +66,8 @@ TEST(CommandLine, CommandsAndTheirOptions) {
     EXPECT_EQ(write.batch.command, TBatchCommand::WriteAll);
     EXPECT_EQ(write.batch.masterKey, "12");
     EXPECT_EQ(write.batch.backups, "kept");
+    EXPECT_FALSE(write.batch.dryRun);
+    EXPECT_TRUE(Parse({"-w", "b.ini", "-p", "p", "--dry-run"}).batch.dryRun);
 
     const struct {
         std::initializer_list<const char*> arguments;
@@ -164,6 +166,7 @@ TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
         {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups belongs to"},
         {{"-r", "a.ini", "-p", "p", "extra"}, "Unexpected argument: extra"},
         {{"-r", "a.ini", "-p", "p", "-q", "--verbose"}, "--verbose and --quiet"},
+        {{"-r", "a.ini", "-p", "p", "--dry-run"}, "--dry-run belongs to --write-all"},
         {{"--frobnicate"}, "Unknown option 'frobnicate'"},
         {{"-r"}, "Missing value after '-r'"},
     };
