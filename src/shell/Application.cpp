@@ -13,6 +13,9 @@
 void ConfigureApplication(QApplication& app) {
     // No display name: the desktop would append it to the main window's title, which holds it already.
     QApplication::setApplicationName(kProgramName);
+    // The installed theme's icon, else the one the program carries (drawn by Qt's SVG plugin).
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("orvel11-config"), QIcon(QStringLiteral(":/orvel11-config.svg"))));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalogue : {"qtbase_ru", "qtserialport_ru"}) {
         auto translator = std::make_unique<QTranslator>();
