@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return ExitSuccess;
     case TCommandLine::Usage:
         PrintLine(stderr, kProgramName + QStringLiteral(": ") + commandLine.error);
-        PrintLine(stderr, QStringLiteral("Try '%1 --help'.").arg(kProgramName));
+        PrintLine(stderr, QStringLiteral("Справка: %1 --help").arg(kProgramName));
         return ExitUsage;
     case TCommandLine::Batch: {
         TBatchEnvironment environment;

@@ -15,30 +15,28 @@ struct TOptionRow {
 
 // clang-format off
 constexpr TOptionRow kOptions[] = {
-    {"r,read-all",      "file",   "Read every settings page from the panel into a settings file."},
-    {"w,write-all",     "file",   "Write a settings file into the panel: the panel's settings are read and kept "
-                                  "as a backup first, then the file is loaded and every page written."},
-    {"e,export-log",    "file",   "Export the panel's event log into a file (see --format)."},
-    {"f,flash",         "hex",    "Flash the panel's firmware from an Intel HEX file (needs --confirm-flash); "
-                                  "the panel's settings are kept as a backup first."},
-    {"p,port",          "port",   "The panel's serial port, such as /dev/ttyUSB0. Needed by every command."},
-    {"k,key",           "digits", "The panel's master key, 1 to 4 digits (default: ORVEL_KEY from the "
-                                  "environment, else the factory key 6183). A key given here shows in ps: "
-                                  "prefer --key-file or ORVEL_KEY."},
-    {"key-file",        "file",   "Read the master key from the first line of a file."},
-    {"format",          "format", "Event log format: text (as \"История.txt\"), csv (UTF-8, \";\") or "
-                                  "xlsx (an Excel workbook); by default csv for a file ending in .csv, "
-                                  "xlsx for .xlsx, text otherwise."},
-    {"backups",         "folder", "Folder of the backups made before --write-all and --flash (default: "
-                                  "backups/ beside the program's current.ini)."},
-    {"confirm-flash",   nullptr,  "Confirms --flash: the panel is without working firmware while it runs."},
-    {"dry-run",         nullptr,  "With --write-all: read the panel, print on standard output what the write "
-                                  "would change, and write nothing. Exit status 0 when nothing differs, 1 when "
-                                  "something does."},
-    {"verbose",         nullptr,  "Print the protocol's trace too: every command and answer."},
-    {"q,quiet",         nullptr,  "Print errors only."},
-    {"h,help",          nullptr,  "Show this help and exit."},
-    {"v,version",       nullptr,  "Show the program's version and exit."},
+    {"r,read-all",      "файл",   "Прочитать все страницы настроек панели в файл настроек (файл заменяется целиком)."},
+    {"w,write-all",     "файл",   "Записать файл настроек в панель: сначала настройки панели читаются и "
+                                  "сохраняются как резервная копия, затем файл загружается и записываются все страницы."},
+    {"e,export-log",    "файл",   "Выгрузить журнал событий панели в файл (см. --format)."},
+    {"f,flash",         "hex",    "Перепрошить панель из файла Intel HEX (нужен --confirm-flash); сначала "
+                                  "настройки панели сохраняются как резервная копия."},
+    {"p,port",          "порт",   "COM порт панели, например /dev/ttyUSB0. Нужен каждой команде."},
+    {"k,key",           "цифры",  "Мастер-код панели, от 1 до 4 цифр (по умолчанию ORVEL_KEY из окружения, "
+                                  "иначе заводской 6183). Код, заданный здесь, виден в ps: лучше --key-file "
+                                  "или ORVEL_KEY."},
+    {"key-file",        "файл",   "Взять мастер-код из первой строки файла."},
+    {"format",          "формат", "Формат журнала: text (как \"История.txt\"), csv (UTF-8, \";\") или xlsx "
+                                  "(книга Excel); по умолчанию csv для файла .csv, xlsx для .xlsx, иначе text."},
+    {"backups",         "папка",  "Папка резервных копий перед --write-all и --flash (по умолчанию backups/ "
+                                  "рядом с current.ini программы)."},
+    {"confirm-flash",   nullptr,  "Подтверждает --flash: пока идёт перепрошивка, в панели нет рабочей прошивки."},
+    {"dry-run",         nullptr,  "С --write-all: прочитать панель, вывести на стандартный вывод, что изменит "
+                                  "запись, и ничего не записывать. Статус 0, если отличий нет, 1, если есть."},
+    {"verbose",         nullptr,  "Выводить и протокол обмена: каждую команду и ответ."},
+    {"q,quiet",         nullptr,  "Выводить только ошибки."},
+    {"h,help",          nullptr,  "Показать эту справку и выйти."},
+    {"v,version",       nullptr,  "Показать версию программы и выйти."},
 };
 // clang-format on
 
@@ -63,6 +61,16 @@ QString KeyFromFileText(const QByteArray& text, QString& key) {
     return {};
 }
 
+// Qt's own words on a malformed command line, in the command line's language.
+static QString ParserErrorText(const QCommandLineParser& parser) {
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return QStringLiteral("Неизвестный параметр «%1»").arg(unknown.constFirst());
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'\\.?$"));
+    if (const QRegularExpressionMatch match = missing.match(parser.errorText()); match.hasMatch())
+        return QStringLiteral("Нет значения после «%1»").arg(match.captured(1));
+    return parser.errorText();
+}
+
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& environmentKey) {
     TCommandLine result;
     if (arguments.size() <= 1)
@@ -80,9 +88,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
         return result;
     };
     if (!parser.parse(arguments))
-        return usage(parser.errorText());
+        return usage(ParserErrorText(parser));
     if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst());
+        return usage(QStringLiteral("Лишний аргумент: ") + parser.positionalArguments().constFirst());
     if (parser.isSet(QStringLiteral("help"))) {
         result.action = TCommandLine::Help;
         return result;
@@ -98,14 +106,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
     }
     if (given.isEmpty())
         return usage(
-            QStringLiteral("No command: give one of --read-all, --write-all, --export-log, --flash"));
+            QStringLiteral("Нет команды: нужна одна из --read-all, --write-all, --export-log, --flash"));
     if (given.size() > 1)
-        return usage(QStringLiteral("One command at a time, not --") + given.join(QStringLiteral(" and --")));
+        return usage(QStringLiteral("Одна команда за раз, а не --") + given.join(QStringLiteral(" и --")));
     for (const QString& name :
          {given.constFirst(), QStringLiteral("port"), QStringLiteral("key"), QStringLiteral("key-file"),
           QStringLiteral("format"), QStringLiteral("backups")}) {
         if (parser.values(name).size() > 1)
-            return usage(QStringLiteral("--%1 is given more than once").arg(name));
+            return usage(QStringLiteral("--%1 задан больше одного раза").arg(name));
     }
     TBatchOptions& batch = result.batch;
     const QString command = given.constFirst();
@@ -115,32 +123,32 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
                                                              : TBatchCommand::Flash;
     batch.file = parser.value(command);
     if (batch.file.isEmpty())
-        return usage(QStringLiteral("--%1 needs a file name").arg(command));
+        return usage(QStringLiteral("--%1: нужно имя файла").arg(command));
     batch.port = parser.value(QStringLiteral("port"));
     if (batch.port.isEmpty())
-        return usage(QStringLiteral("--port is needed: the panel's serial port"));
+        return usage(QStringLiteral("Нужен --port: COM порт панели"));
     if (parser.isSet(QStringLiteral("key")) && parser.isSet(QStringLiteral("key-file")))
-        return usage(QStringLiteral("--key and --key-file: give the master key once"));
+        return usage(QStringLiteral("--key и --key-file: мастер-код задаётся один раз"));
     batch.keyFile = parser.value(QStringLiteral("key-file"));
     if (parser.isSet(QStringLiteral("key-file")) && batch.keyFile.isEmpty())
-        return usage(QStringLiteral("--key-file needs a file name"));
+        return usage(QStringLiteral("--key-file: нужно имя файла"));
     if (parser.isSet(QStringLiteral("key"))) {
         batch.masterKey = parser.value(QStringLiteral("key"));
         if (!KeyDigits().match(batch.masterKey).hasMatch())
-            return usage(QStringLiteral("--key takes 1 to %1 digits, not \"%2\"")
+            return usage(QStringLiteral("--key: мастер-код из 1–%1 цифр, а не \"%2\"")
                              .arg(kMasterKeyDigits)
                              .arg(batch.masterKey));
     } else if (!environmentKey.isEmpty() && batch.keyFile.isEmpty()) {
         batch.masterKey = environmentKey;
         // The value itself is not repeated: it is a secret.
         if (!KeyDigits().match(batch.masterKey).hasMatch())
-            return usage(QStringLiteral("ORVEL_KEY takes 1 to %1 digits").arg(kMasterKeyDigits));
+            return usage(QStringLiteral("ORVEL_KEY: мастер-код из 1–%1 цифр").arg(kMasterKeyDigits));
     } else {
         batch.masterKey = QLatin1String(kFactoryMasterKey);
     }
     if (parser.isSet(QStringLiteral("format"))) {
         if (batch.command != TBatchCommand::ExportLog)
-            return usage(QStringLiteral("--format belongs to --export-log"));
+            return usage(QStringLiteral("--format относится к --export-log"));
         const QString format = parser.value(QStringLiteral("format")).toLower();
         if (format == QLatin1String("csv"))
             batch.format = TLogFormat::Csv;
@@ -149,7 +157,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
         else if (format == QLatin1String("xlsx"))
             batch.format = TLogFormat::Xlsx;
         else
-            return usage(QStringLiteral("--format is text, csv or xlsx, not \"%1\"").arg(format));
+            return usage(QStringLiteral("--format: text, csv или xlsx, а не \"%1\"").arg(format));
     } else {
         batch.format = batch.file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)    ? TLogFormat::Csv
                        : batch.file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? TLogFormat::Xlsx
@@ -157,37 +165,37 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& envir
     }
     if (parser.isSet(QStringLiteral("backups"))) {
         if (batch.command != TBatchCommand::WriteAll && batch.command != TBatchCommand::Flash)
-            return usage(QStringLiteral("--backups belongs to --write-all and --flash"));
+            return usage(QStringLiteral("--backups относится к --write-all и --flash"));
         batch.backups = parser.value(QStringLiteral("backups"));
     }
     batch.dryRun = parser.isSet(QStringLiteral("dry-run"));
     if (batch.dryRun && batch.command != TBatchCommand::WriteAll)
-        return usage(QStringLiteral("--dry-run belongs to --write-all"));
+        return usage(QStringLiteral("--dry-run относится к --write-all"));
     if (parser.isSet(QStringLiteral("verbose")) && parser.isSet(QStringLiteral("quiet")))
-        return usage(QStringLiteral("--verbose and --quiet: give one of them"));
+        return usage(QStringLiteral("--verbose и --quiet: только что-то одно"));
     batch.verbosity = parser.isSet(QStringLiteral("verbose")) ? TVerbosity::Verbose
                       : parser.isSet(QStringLiteral("quiet")) ? TVerbosity::Quiet
                                                               : TVerbosity::Normal;
     const bool confirmed = parser.isSet(QStringLiteral("confirm-flash"));
     if (batch.command == TBatchCommand::Flash && !confirmed)
-        return usage(QStringLiteral("--flash needs --confirm-flash: the panel is without working firmware "
-                                    "while it is flashed"));
+        return usage(QStringLiteral("--flash требует --confirm-flash: пока идёт перепрошивка, в панели нет "
+                                    "рабочей прошивки"));
     if (batch.command != TBatchCommand::Flash && confirmed)
-        return usage(QStringLiteral("--confirm-flash belongs to --flash"));
+        return usage(QStringLiteral("--confirm-flash относится к --flash"));
     result.action = TCommandLine::Batch;
     return result;
 }
 
 QString CommandLineHelp() {
     QString help = QStringLiteral(
-        "Usage: orvel11-config [command file --port port [options]]\n"
+        "Использование: orvel11-config [команда файл --port порт [параметры]]\n"
         "\n"
-        "Without arguments the program opens its window. With a command it works on the panel\n"
-        "without a window: a line for each step and page, and every error, go to standard error\n"
-        "(--verbose: the protocol's trace too; --quiet: errors only), and the exit status tells\n"
-        "how it went.\n"
+        "Без аргументов программа открывает окно. С командой она работает с панелью без окна:\n"
+        "строка на каждый шаг и страницу и каждая ошибка выводятся на стандартный поток ошибок\n"
+        "(--verbose: и протокол обмена; --quiet: только ошибки), а статус завершения говорит,\n"
+        "чем всё кончилось.\n"
         "\n"
-        "Commands (one at a time) and options:\n");
+        "Команды (по одной) и параметры:\n");
     for (const TOptionRow& row : kOptions) {
         QStringList names;
         for (const QString& name : NamesOf(row))
@@ -216,22 +224,27 @@ QString CommandLineHelp() {
     }
     help += QStringLiteral(
         "\n"
-        "Exit status:\n"
-        "  0  success (--dry-run: the write would change nothing)\n"
-        "  1  --dry-run: the write would change something in the panel\n"
-        "  2  bad usage: the command line is wrong\n"
-        "  3  no connection: the port did not open, the panel did not answer, the link was lost, or\n"
-        "     the panel said nothing for 25 s\n"
-        "  4  wrong master key: the panel refused the key (or ignores the tool after wrong ones)\n"
-        "  5  panel refused: the panel refused or left unconfirmed part of the work\n"
-        "  6  file error: a file could not be read, written or understood\n"
-        "  130  interrupted by SIGINT, SIGTERM or SIGHUP: stopped between two pages, never inside\n"
-        "     one, and the panel restarted\n"
+        "Статус завершения:\n"
+        "  0  успех (--dry-run: запись ничего не изменит)\n"
+        "  1  --dry-run: запись изменит что-то в панели\n"
+        "  2  ошибка в командной строке\n"
+        "  3  нет связи: порт не открылся, панель не ответила, связь прервалась или панель\n"
+        "     молчала 25 с\n"
+        "  4  неверный мастер-код: панель отвергла код (или отвечает IGN: после неверных кодов она\n"
+        "     минуту не слушает программу)\n"
+        "  5  отказ панели: панель отказала или не подтвердила часть работы\n"
+        "  6  ошибка файла: файл не удалось прочитать, записать или понять\n"
+        "  130  прервано сигналом SIGINT, SIGTERM или SIGHUP: работа остановлена между двумя\n"
+        "     страницами, никогда посреди страницы, и панель перезапущена\n"
         "\n"
-        "Examples:\n"
+        "Мастер-код берётся из --key, --key-file или переменной окружения ORVEL_KEY, иначе\n"
+        "заводской 6183.\n"
+        "\n"
+        "Примеры:\n"
         "  orvel11-config --read-all panel.ini --port /dev/ttyUSB0\n"
-        "  orvel11-config --write-all panel.ini --port /dev/ttyUSB0 --key 1234\n"
-        "  orvel11-config --export-log log.csv --port /dev/ttyUSB0\n"
+        "  ORVEL_KEY=1234 orvel11-config --write-all panel.ini --dry-run --port /dev/ttyUSB0\n"
+        "  orvel11-config --write-all panel.ini --port /dev/ttyUSB0 --key-file key.txt\n"
+        "  orvel11-config --export-log log.xlsx --port /dev/ttyUSB0\n"
         "  orvel11-config --flash orvel11.hex --confirm-flash --port /dev/ttyUSB0\n");
     return help;
 }

@@ -98,8 +98,8 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         {{}, "42", "42", "", ""},
         {{"-k", "7"}, "42", "7", "", ""},
         {{"--key-file", "k.txt"}, "42", "", "k.txt", ""},
-        {{}, "12a", "", "", "ORVEL_KEY takes 1 to 4 digits"},
-        {{"-k", "7", "--key-file", "k.txt"}, "", "", "", "give the master key once"},
+        {{}, "12a", "", "", "ORVEL_KEY: мастер-код из 1–4 цифр"},
+        {{"-k", "7", "--key-file", "k.txt"}, "", "", "", "мастер-код задаётся один раз"},
     };
     for (const auto& k : keys) {
         QStringList arguments{"orvel11-config", "-r", "a.ini", "-p", "p"};
@@ -108,7 +108,7 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         SCOPED_TRACE(arguments.join(u' ').toStdString() + " ORVEL_KEY=" + k.environment);
         if (*k.error) {
             EXPECT_EQ(parsed.action, TCommandLine::Usage);
-            EXPECT_TRUE(parsed.error.contains(QLatin1String(k.error))) << parsed.error.toStdString();
+            EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(k.error))) << parsed.error.toStdString();
             EXPECT_FALSE(parsed.error.contains(QLatin1String("12a"))) << "a key is never repeated";
             continue;
         }
@@ -153,27 +153,27 @@ TEST(CommandLine, BadUsageSaysWhatIsWrongAndTouchesNoPort) {
         QStringList arguments;
         const char* says;
     } cases[] = {
-        {{"--port", "p"}, "No command"},
-        {{"-r", "a.ini", "-w", "b.ini", "-p", "p"}, "One command at a time"},
-        {{"-r", "a.ini"}, "--port is needed"},
-        {{"-r", "a.ini", "-p", "p", "-p", "q"}, "--port is given more than once"},
-        {{"-r", "a.ini", "-p", "p", "--key", "12a"}, "--key takes 1 to 4 digits"},
-        {{"-r", "a.ini", "-p", "p", "--key", "12345"}, "--key takes 1 to 4 digits"},
-        {{"-f", "f.hex", "-p", "p"}, "--flash needs --confirm-flash"},
-        {{"-r", "a.ini", "-p", "p", "--confirm-flash"}, "--confirm-flash belongs to --flash"},
-        {{"-r", "a.ini", "-p", "p", "--format", "csv"}, "--format belongs to --export-log"},
-        {{"-e", "log", "-p", "p", "--format", "xls"}, "--format is text, csv or xlsx"},
-        {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups belongs to"},
-        {{"-r", "a.ini", "-p", "p", "extra"}, "Unexpected argument: extra"},
-        {{"-r", "a.ini", "-p", "p", "-q", "--verbose"}, "--verbose and --quiet"},
-        {{"-r", "a.ini", "-p", "p", "--dry-run"}, "--dry-run belongs to --write-all"},
-        {{"--frobnicate"}, "Unknown option 'frobnicate'"},
-        {{"-r"}, "Missing value after '-r'"},
+        {{"--port", "p"}, "Нет команды"},
+        {{"-r", "a.ini", "-w", "b.ini", "-p", "p"}, "Одна команда за раз"},
+        {{"-r", "a.ini"}, "Нужен --port"},
+        {{"-r", "a.ini", "-p", "p", "-p", "q"}, "--port задан больше одного раза"},
+        {{"-r", "a.ini", "-p", "p", "--key", "12a"}, "--key: мастер-код из 1–4 цифр"},
+        {{"-r", "a.ini", "-p", "p", "--key", "12345"}, "--key: мастер-код из 1–4 цифр"},
+        {{"-f", "f.hex", "-p", "p"}, "--flash требует --confirm-flash"},
+        {{"-r", "a.ini", "-p", "p", "--confirm-flash"}, "--confirm-flash относится к --flash"},
+        {{"-r", "a.ini", "-p", "p", "--format", "csv"}, "--format относится к --export-log"},
+        {{"-e", "log", "-p", "p", "--format", "xls"}, "--format: text, csv или xlsx"},
+        {{"-r", "a.ini", "-p", "p", "--backups", "b"}, "--backups относится к"},
+        {{"-r", "a.ini", "-p", "p", "extra"}, "Лишний аргумент: extra"},
+        {{"-r", "a.ini", "-p", "p", "-q", "--verbose"}, "--verbose и --quiet"},
+        {{"-r", "a.ini", "-p", "p", "--dry-run"}, "--dry-run относится к --write-all"},
+        {{"--frobnicate"}, "Неизвестный параметр «frobnicate»"},
+        {{"-r"}, "Нет значения после «-r»"},
     };
     for (const auto& c : cases) {
         const TRun run = RunProgram(c.arguments);
         EXPECT_EQ(run.status, ExitUsage) << c.says;
-        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << c.says << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << c.says << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.says;
     }
     // A port that does not exist is no connection, not bad usage.
