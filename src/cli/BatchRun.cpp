@@ -93,7 +93,7 @@ class TBatchRun {
     // A signal caught: handed to the work that runs, which stops at its next safe point.
     void ForwardInterruption();
     int Interrupted() const { return m_interruption.Signal(); }
-    // Ends the connection to a panel that has said nothing for too long while a command waits.
+    // Says that the worker gave up on a panel that said nothing for too long.
     void WatchSilence();
     // Says where the work stopped; the status of an interrupted run.
     int InterruptedStatus(const QString& state);
@@ -240,6 +240,7 @@ int TBatchRun::Run() {
             break;
         }
     }
+    WatchSilence();
     // As the window disconnects: the worker's last word to the panel, then what it posted.
     m_connection.StopWorker();
     m_tick.stop();
@@ -330,16 +331,12 @@ void TBatchRun::ForwardInterruption() {
 }
 
 void TBatchRun::WatchSilence() {
-    // A flash's own waits are bounded, and stopping one halfway leaves the panel without firmware.
-    TModem* worker = m_connection.Worker();
-    if (m_gaveUp || m_flashing || !worker || worker->CurrentOperation() == OpIdle)
-        return;
-    const qint64 silent = worker->SilentForMs();
-    if (silent < m_environment.timings.commandLineSilenceMs)
+    const TModem* worker = m_connection.Worker();
+    if (m_gaveUp || !worker || !worker->GaveUpOnSilence())
         return;
     m_gaveUp = true;
-    ReportError(QStringLiteral("Панель не отвечает %1 с: связь с панелью прекращена.").arg(silent / 1000));
-    worker->RequestStop();
+    ReportError(QStringLiteral("Панель не отвечает %1 с: связь с панелью прекращена.")
+                    .arg(m_environment.timings.commandLineSilenceMs / 1000));
 }
 
 int TBatchRun::InterruptedStatus(const QString& state) {
@@ -367,9 +364,10 @@ bool TBatchRun::SettingsFileFits() const {
 
 int TBatchRun::Connect() {
     Report(QStringLiteral("Подключение к панели на порту %1").arg(m_options.port));
-    m_connection.StartWorker(
-        m_options.port,
-        TModemLinks{[this](const QString& text) { m_steps.Say(TWorkerWords::ConnectionStep, text); }, {}});
+    TModemLinks modemLinks;
+    modemLinks.status = [this](const QString& text) { m_steps.Say(TWorkerWords::ConnectionStep, text); };
+    modemLinks.silenceLimitMs = m_environment.timings.commandLineSilenceMs;
+    m_connection.StartWorker(m_options.port, std::move(modemLinks));
     while (!m_steps.connected.load() && m_connection.WorkerTakesRequests() && !Interrupted())
         ServeEventsFor(-1, 20);
     // What the worker said as it gave up (the reason).

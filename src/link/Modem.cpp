@@ -193,6 +193,15 @@ bool TModem::Collect(QString& reply, int timeoutMs, int pollMs, bool honourStop,
                 reply += FromCp1251(m_port.ReadAvailable());
             if (found(reply))
                 return true;
+            // Measured here, after what came in was taken: a thread kept from running meanwhile
+            // does not take a panel that answered for a silent one.
+            if (const qint64 silent = m_port.SilentForMs();
+                m_links.silenceLimitMs > 0 && silent >= m_links.silenceLimitMs) {
+                Log(QStringLiteral(" # !!! Панель не отвечает %1 с: связь прекращена").arg(silent / 1000));
+                m_gaveUpOnSilence.store(true);
+                RequestStop();
+                return false;
+            }
             // Wakes as soon as input arrives instead of sleeping the whole period.
             if (m_foreignWaitThread.load() == QThread::currentThread())
                 m_foreignWait(m_port.Handle(), pollMs);

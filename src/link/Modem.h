@@ -20,6 +20,9 @@ enum TReplyCheck : int { ReplyClean = 0, LinkLost = 1, ReplyError = 2 };
 struct TModemLinks {
     std::function<void(const QString& text)> status; // the port's opening, for the connection's status line
     std::function<void()> ended; // the worker's loop has ended and its port is closed (worker thread)
+    // A panel that says nothing for this long while an answer is awaited ends the connection (the
+    // command line); 0: never (the window keeps its attempts).
+    int silenceLimitMs = 0;
 };
 
 // The worker thread of one connection. It owns the serial port, runs the operation loop of the
@@ -54,8 +57,8 @@ class TModem : public QThread {
     void SetForeignWait(std::function<void(int handle, int timeoutMs)> wait);
     const QString& PortName() const { return m_portName; }
     bool PortOpen() const { return m_port.IsOpen(); }
-    // How long the panel has said nothing; -1 while the port is closed. Any thread.
-    qint64 SilentForMs() const { return m_port.SilentForMs(); }
+    // The connection ended because the panel said nothing for the links' silence limit. Any thread.
+    bool GaveUpOnSilence() const { return m_gaveUpOnSilence.load(); }
 
     void OpenPort();
     void ClosePort();
@@ -100,9 +103,10 @@ class TModem : public QThread {
     std::atomic<bool> m_stopRequested{false}; // written by the main thread and the worker
     std::mutex m_requestMutex;                // with m_requested: wakes a worker waiting for work
     std::condition_variable m_requested;
-    std::atomic<bool> m_runEnded{false}; // written by the worker as its last act
-    bool m_suspended = false;            // guarded by m_requestMutex; set and cleared by the main thread
-    bool m_parked = false;               // guarded by m_requestMutex; written by the worker
+    std::atomic<bool> m_runEnded{false};        // written by the worker as its last act
+    std::atomic<bool> m_gaveUpOnSilence{false}; // written by the thread that holds the port
+    bool m_suspended = false; // guarded by m_requestMutex; set and cleared by the main thread
+    bool m_parked = false;    // guarded by m_requestMutex; written by the worker
     std::function<void(int, int)> m_retryReport; // the exchanging thread only
     bool m_loopEnded = false; // guarded by m_requestMutex; written by the worker at its end
     // Written by the thread that holds the port; m_foreignWait is read by that thread only.
