@@ -106,19 +106,25 @@ TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHist
     btnStart = AddButton(barLayout, QStringLiteral("btnStart"), QStringLiteral("Start"));
     btnCsv = AddButton(barLayout, QStringLiteral("btnCsv"), QStringLiteral("Экспорт в CSV"));
     btnCsv->setEnabled(false);
-    // Shown while the whole log comes from the panel.
-    pbHistory = new QProgressBar(bar);
+    barLayout->addStretch();
+    // Shown while the whole log comes from the panel, in a row of its own: the buttons above fill
+    // the narrowest window already.
+    progressRow = new QWidget(this);
+    progressRow->setObjectName(QStringLiteral("progressRow"));
+    auto* progressLayout = new QHBoxLayout(progressRow);
+    progressLayout->setContentsMargins(barLayout->contentsMargins().left(), 0,
+                                       barLayout->contentsMargins().right(), 0);
+    pbHistory = new QProgressBar(progressRow);
     pbHistory->setObjectName(QStringLiteral("pbHistory"));
     pbHistory->setTextVisible(false);
     pbHistory->setMaximumWidth(160);
-    barLayout->addWidget(pbHistory);
-    lbHistoryProgress = new QLabel(bar);
+    progressLayout->addWidget(pbHistory);
+    lbHistoryProgress = new TElidedLabel(progressRow);
     lbHistoryProgress->setObjectName(QStringLiteral("lbHistoryProgress"));
-    barLayout->addWidget(lbHistoryProgress);
-    btnHistoryStop = AddButton(barLayout, QStringLiteral("btnHistoryStop"), QStringLiteral("Остановить"));
-    barLayout->addStretch();
-    pbHistory->hide();
-    btnHistoryStop->hide();
+    progressLayout->addWidget(lbHistoryProgress, 1);
+    btnHistoryStop =
+        AddButton(progressLayout, QStringLiteral("btnHistoryStop"), QStringLiteral("Остановить"));
+    progressRow->hide();
     btnBackward->setEnabled(false);
     Button2->setEnabled(false);
     btnClear->setEnabled(false);
@@ -141,6 +147,7 @@ TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHist
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
+    layout->addWidget(progressRow);
     layout->addWidget(StringGrid1, 1);
 
     connect(btnBackward, &QPushButton::clicked, this, &TformHistory::btnBackwardClick);
@@ -160,12 +167,14 @@ void TformHistory::ShowProgress() {
     if (now.running) {
         pbHistory->setMaximum(std::max(now.total, now.done));
         pbHistory->setValue(now.done);
-        lbHistoryProgress->setText(HistoryProgressText(now.done, now.total, now.elapsedMs));
+        lbHistoryProgress->SetText(HistoryProgressText(now.done, now.total, now.elapsedMs));
     } else if (m_progressShown) {
-        lbHistoryProgress->setText(HistoryProgressText(now.done, 0, 0)); // what the last run got
+        lbHistoryProgress->SetText(HistoryProgressText(now.done, 0, 0)); // what the last run got
     }
     if (now.running != m_progressShown) {
         m_progressShown = now.running;
+        // What the last run got stays in view until the next one.
+        progressRow->show();
         pbHistory->setVisible(now.running);
         btnHistoryStop->setVisible(now.running);
     }

@@ -7,6 +7,7 @@
 #include "history/HistoryRecord.h"
 #include "link/Modem.h"
 #include "pages/framework/fIn.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QHash>
 #include <QMutex>
@@ -85,7 +86,10 @@ class TformHistory : public TPageForm {
     QPushButton* btnCsv = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QProgressBar* pbHistory = nullptr;
-    QLabel* lbHistoryProgress = nullptr;
+    TElidedLabel* lbHistoryProgress = nullptr;
+    // The row of the whole log's download under the buttons, shown while it runs: its words
+    // never widen the window.
+    QWidget* progressRow = nullptr;
     QPushButton* btnHistoryStop = nullptr;
 
     // Number of the oldest record of the page on show. Worker only, but read by tests afterwards.

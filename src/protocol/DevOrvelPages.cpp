@@ -107,12 +107,14 @@ void TDevOrvel::RunShownPage(bool write) {
     ReportStatus(what + QStringLiteral("…"));
     const TFailureCounts before = FailureCounts();
     if (!RunPage(write, routines))
-        ReportResult(what + QStringLiteral(" прервано: ") + StopReason() + QLatin1Char('.'));
+        ReportResult(what + (write ? QStringLiteral(" прервана: ") : QStringLiteral(" прервано: ")) +
+                     StopReason() + QLatin1Char('.'));
     else if (!(FailureCounts() == before))
-        ReportResult(what + QStringLiteral(" завершено с ошибками: панель не подтвердила часть полей, "
-                                           "подробности в отладочных сообщениях."));
+        ReportResult(what + (write ? QStringLiteral(" завершена") : QStringLiteral(" завершено")) +
+                     QStringLiteral(" с ошибками: панель не подтвердила часть полей, "
+                                    "подробности в отладочных сообщениях."));
     else
-        ReportResult(what + QStringLiteral(" завершено."));
+        ReportResult(what + (write ? QStringLiteral(" завершена.") : QStringLiteral(" завершено.")));
 }
 
 void TDevOrvel::TakeCancel() {
@@ -211,7 +213,9 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
         }
     }
     if (!complete)
-        ReportResult(QStringLiteral("%1 прервано %2: %3.").arg(what, stoppedAt, StopReason()));
+        ReportResult(QStringLiteral("%1 %2 %3: %4.")
+                         .arg(what, write ? QStringLiteral("прервана") : QStringLiteral("прервано"),
+                              stoppedAt, StopReason()));
     if (!complete && !write) {
         // Pages the walk never reached were cleared for it all the same.
         for (; position < pages.size(); ++position) {

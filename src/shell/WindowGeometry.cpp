@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 enum class TSizeKind { None, WidthOnly, WidthAndHeight };
@@ -79,22 +81,32 @@ QString RestoreWindowGeometry(QWidget& window, const QString& path) {
     if (QString error = ini.Open(path); !error.isEmpty())
         return error;
     const QString section = window.objectName();
-    // Size first, so a window without a stored left edge is centred at the size it will have.
-    const int width = ini.ReadInteger(section, kWidth, window.width());
-    const int height = ini.ReadInteger(section, kHeight, window.height());
+    // Size first, as the window will have it (never below its minimum, never beyond the screen),
+    // so a window without a stored left edge is centred at that size.
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize size(ini.ReadInteger(section, kWidth, window.width()),
+               ini.ReadInteger(section, kHeight, window.height()));
+    size = size.expandedTo(window.minimumSizeHint()).expandedTo(window.minimumSize());
+    if (area.isValid())
+        size = size.boundedTo(area.size());
     int left = window.x();
     int top = window.y();
     if (ini.ValueExists(section, kLeft)) {
         left = ini.ReadInteger(section, kLeft, 0);
-    } else {
-        const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        left = area.x() + (area.width() - width) / 2;
-        top = area.y() + (area.height() - height) / 2;
+    } else if (area.isValid()) {
+        left = area.x() + (area.width() - size.width()) / 2;
+        top = area.y() + (area.height() - size.height()) / 2;
     }
     if (ini.ValueExists(section, kTop))
         top = ini.ReadInteger(section, kTop, 0);
-    window.setGeometry(left, top, width, height);
+    // Wholly on the screen it opens on, whatever the file says (a larger screen before, or a
+    // hand-edited file).
+    if (area.isValid()) {
+        left = std::clamp(left, area.left(), area.x() + area.width() - size.width());
+        top = std::clamp(top, area.top(), area.y() + area.height() - size.height());
+    }
+    window.setGeometry(left, top, size.width(), size.height());
     const bool maximized = ini.ReadBool(section, kState, false);
     window.setWindowState(maximized ? window.windowState() | Qt::WindowMaximized
                                     : window.windowState() & ~Qt::WindowMaximized);

@@ -378,7 +378,7 @@ TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
         EXPECT_EQ(status, ExitInterrupted) << Report().toStdString();
         EXPECT_TRUE(Report().contains("Остановлено по сигналу")) << Report().toStdString();
         // A write stops between pages; a read may stop anywhere.
-        EXPECT_FALSE(Report().contains("Запись всех параметров прервано на странице"))
+        EXPECT_FALSE(Report().contains("Запись всех параметров прервана на странице"))
             << Report().toStdString();
         for (int wait = 0; wait < 500 && (Commands().empty() || Commands().back() != "+rb"); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -389,7 +389,7 @@ TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
         EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
         // The write stopped after its backup was kept, and says where that is.
         if (c.signal == SIGINT) {
-            EXPECT_TRUE(Report().contains("Запись всех параметров прервано перед страницей"))
+            EXPECT_TRUE(Report().contains("Запись всех параметров прервана перед страницей"))
                 << Report().toStdString();
             EXPECT_TRUE(Report().contains("Резервная копия настроек панели до записи:"))
                 << Report().toStdString();

@@ -314,11 +314,15 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
                     static_cast<QMessageBox*>(modal)->accept();
                 });
     ASSERT_TRUE(WaitUntil([&] { return page->btnStart->isEnabled(); }));
+    const int narrowest = form->minimumSizeHint().width();
     page->btnStart->click();
     const QRegularExpression progress("^Получено записей: \\d+ из 60, осталось \\d+:\\d\\d$");
     ASSERT_TRUE(WaitUntil([&] { return progress.match(page->lbHistoryProgress->text()).hasMatch(); }))
         << page->lbHistoryProgress->text().toStdString();
     EXPECT_FALSE(page->pbHistory->isHidden());
+    // The progress and its stop button take no width the window did not have: at 1024x768 the
+    // buttons and the close box stay on the screen.
+    EXPECT_LE(form->minimumSizeHint().width(), narrowest);
     EXPECT_EQ(page->pbHistory->maximum(), 60);
     ASSERT_FALSE(page->btnHistoryStop->isHidden());
     // Stopped in the slow stretch, once 0009 … 0000 have come: the progress shows from the first record.

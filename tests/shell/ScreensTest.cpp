@@ -282,6 +282,7 @@ TEST_F(Screens, EveryOperationEndsWithAWord) {
         {"panel stop", page->btnStop, "Панель остановлена."},
         {"texts", page->btnWriteText, "Текстовые сообщения записаны в панель (%1)."},
         {"page read", form->tbtnRead, "Чтение страницы «Общие настройки» завершено."},
+        {"page write", form->tbtnWrite, "Запись страницы «Общие настройки» завершена."},
     };
     for (const Case& c : cases) {
         QString expected = QString::fromUtf8(c.result);

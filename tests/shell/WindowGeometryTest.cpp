@@ -124,3 +124,46 @@ TEST_F(GeometryFixture, WithoutLeftTheWindowIsCentredThenTopApplies) {
     EXPECT_EQ(window->size(), QSize(983, 728));
     EXPECT_EQ(window->x(), area.x() + (area.width() - 983) / 2);
 }
+
+// A window from a larger screen, or a file edited by hand, opens wholly on the screen it opens on,
+// and a first start is centred at the size the window will have: never below its minimum.
+TEST_F(GeometryFixture, TheRestoredWindowStaysWhollyOnItsScreenAndIsCentredAtItsMinimum) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        QString file; // none: no file
+        QSize minimum;
+        QRect expected;
+    } cases[] = {
+        {"larger than the screen",
+         QStringLiteral("[Form1]\nxForm.Left=200\nxForm.Top=100\nxForm.Width=%1\nxForm.Height=%2\n")
+             .arg(area.width() + 400)
+             .arg(area.height() + 100),
+         {},
+         area},
+        {"beyond the right and bottom edges",
+         QStringLiteral("[Form1]\nxForm.Left=%1\nxForm.Top=%2\nxForm.Width=300\nxForm.Height=200\n")
+             .arg(area.right() - 50)
+             .arg(area.bottom() - 20),
+         {},
+         QRect(area.x() + area.width() - 300, area.y() + area.height() - 200, 300, 200)},
+        {"left of and above the screen",
+         QStringLiteral("[Form1]\nxForm.Left=-500\nxForm.Top=-80\n"),
+         {},
+         QRect(area.topLeft(), QSize(300, 200))},
+        {"first start, the minimum above the designed size", QString(), QSize(360, 240),
+         QRect(area.x() + (area.width() - 360) / 2, area.y() + (area.height() - 240) / 2, 360, 240)},
+    };
+    for (const auto& c : cases) {
+        if (c.file.isEmpty())
+            QFile::remove(path);
+        else
+            WriteBytes(path, c.file.toUtf8());
+        auto window = MakeWindow();
+        window->resize(300, 200);
+        if (c.minimum.isValid())
+            window->setMinimumSize(c.minimum);
+        ASSERT_EQ(RestoreWindowGeometry(*window, path), "");
+        EXPECT_EQ(window->geometry(), c.expected) << c.what;
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line label that never widens its window: it takes the room the layout gives it and ends a
+// longer text with "…". text() and the tool tip keep the whole text.
+class TElidedLabel : public QLabel {
+  public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+    void SetText(const QString& text);
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
