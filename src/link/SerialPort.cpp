@@ -37,8 +37,8 @@ void SerialPort::Fail(const char* what) const {
 }
 
 qint64 SerialPort::SilentForMs() const {
-    const qint64 last = m_lastInputMs.load();
-    return last == 0 ? -1 : NowMs() - last;
+    const qint64 since = m_owedSinceMs.load();
+    return since == 0 ? 0 : NowMs() - since;
 }
 
 void SerialPort::Open(const QString& device) {
@@ -90,7 +90,7 @@ void SerialPort::Open(const QString& device) {
         Fail("tcsetattr");
     }
     m_fd = fd;
-    m_lastInputMs.store(NowMs());
+    m_owedSinceMs.store(0);
 }
 
 int SerialPort::ReleaseAndClose(int fd) {
@@ -105,7 +105,7 @@ void SerialPort::Close() {
         return;
     const int fd = m_fd;
     m_fd = -1;
-    m_lastInputMs.store(0);
+    m_owedSinceMs.store(0);
     if (ReleaseAndClose(fd) != 0)
         Fail("close");
 }
@@ -152,7 +152,7 @@ QByteArray SerialPort::ReadAvailable() {
     for (;;) {
         const ssize_t n = ::read(m_fd, buf, sizeof buf);
         if (n > 0) {
-            m_lastInputMs.store(NowMs());
+            m_owedSinceMs.store(0);
             out.append(buf, n);
             if (n < ssize_t(sizeof buf))
                 break;
@@ -174,6 +174,8 @@ void SerialPort::Write(const QByteArray& bytes) {
         errno = EBADF;
         Fail("write");
     }
+    if (m_owedSinceMs.load() == 0)
+        m_owedSinceMs.store(NowMs());
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));

@@ -42,8 +42,8 @@ class SerialPort {
     bool WaitForInput(int timeoutMs);    // true when input is pending; throws SerialError
     QByteArray ReadAvailable();          // reads what is pending without blocking; throws SerialError
     void Write(const QByteArray& bytes); // throws SerialError, also on a write time-out
-    // How long nothing came in, since the last byte read or the opening; -1 while closed. Any
-    // thread may ask.
+    // How long the panel has owed an answer: since the first write after the last byte read; 0
+    // while nothing is owed. Any thread may ask.
     qint64 SilentForMs() const;
 
   private:
@@ -52,7 +52,7 @@ class SerialPort {
     static int ReleaseAndClose(int fd);
     int m_fd = -1;
     QString m_device;
-    // Steady-clock milliseconds of the last input or the opening, 0 while closed. Written by the
-    // thread that holds the port, read by any.
-    std::atomic<qint64> m_lastInputMs{0};
+    // Steady-clock milliseconds of the first write after the last input, 0 when none. Written by
+    // the thread that holds the port, read by any.
+    std::atomic<qint64> m_owedSinceMs{0};
 };
