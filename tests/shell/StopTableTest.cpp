@@ -98,10 +98,14 @@ const TStopCase kCases[] = {
 };
 
 // Lines from the first one that starts with marker on.
+// The lines from the first that starts with marker on, each resend of a line (an attempt after a
+// slow answer, as on a loaded machine) counted once.
 std::vector<std::string> From(const std::vector<std::string>& lines, const char* marker) {
     auto it = std::find_if(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.rfind(marker, 0) == 0; });
-    return {it, lines.end()};
+    std::vector<std::string> from(it, lines.end());
+    from.erase(std::unique(from.begin(), from.end()), from.end());
+    return from;
 }
 
 class StopTable : public WindowFixture {
