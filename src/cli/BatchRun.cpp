@@ -66,9 +66,12 @@ class TBatchRun {
     int DryRun();
     int ExportLog();
     int Flash();
-    // Reads every page of the panel into the values, with the rules of a read; true when the panel
-    // confirmed every field.
-    bool ReadPanel();
+    // Reads every page of the panel into the values, with the rules of a read; ExitSuccess when the
+    // panel confirmed every field, else the run's status after saying so: failed when the read
+    // failed, stopped (what is left as it was) when a signal stopped it.
+    int ReadPanel(const QString& failed, const QString& stopped);
+    // The catalogue when it was read.
+    const TMsgFile* Catalogue() const { return m_catalogue.count() == 0 ? nullptr : &m_catalogue; }
     // Reads the panel's settings and keeps them among the backups.
     int KeepBackup();
     // A file to write is whole and every value fits its field; otherwise says why.
@@ -139,7 +142,7 @@ int TBatchRun::Run() {
         }
         ReportError(error);
     }
-    const TEventCodes* catalogue = m_catalogue.count() == 0 ? nullptr : &m_catalogue;
+    const TEventCodes* catalogue = Catalogue();
     TDrainTarget drain;
     drain.logLines = [this](const QStringList& lines) {
         for (const QString& line : lines) {
@@ -402,20 +405,22 @@ void TBatchRun::RunOperation(std::uint8_t code) {
     m_connection.WaitUntilIdle();
 }
 
-bool TBatchRun::ReadPanel() {
-    return ReadEveryPage(m_connection, m_settings, m_starting,
-                         m_catalogue.count() == 0 ? nullptr : &m_catalogue)
-        .has_value();
+int TBatchRun::ReadPanel(const QString& failed, const QString& stopped) {
+    if (ReadEveryPage(m_connection, m_settings, m_starting, Catalogue()).has_value())
+        return ExitSuccess;
+    if (Interrupted())
+        return InterruptedStatus(stopped);
+    ReportError(failed);
+    return FailureStatus();
 }
 
 int TBatchRun::ReadAll() {
     Report(QStringLiteral("Чтение всех настроек панели"));
-    if (!ReadPanel()) {
-        if (Interrupted())
-            return InterruptedStatus(QStringLiteral("чтение не закончено, файл не записан."));
-        ReportError(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."));
-        return FailureStatus();
-    }
+    if (const int status =
+            ReadPanel(QStringLiteral("Не удалось прочитать все настройки панели; файл не записан."),
+                      QStringLiteral("чтение не закончено, файл не записан."));
+        status != ExitSuccess)
+        return status;
     // The file is the panel's settings, nothing else: whatever it held is replaced.
     if (const QString error =
             SaveSettingsValues(m_options.file, ConnectSettings(), m_settings.Values(), TIniOpen::Replace);
@@ -429,13 +434,12 @@ int TBatchRun::ReadAll() {
 
 int TBatchRun::KeepBackup() {
     Report(QStringLiteral("Чтение всех настроек панели для резервной копии"));
-    if (!ReadPanel()) {
-        if (Interrupted())
-            return InterruptedStatus(QStringLiteral("резервная копия не прочитана, панель не изменена."));
-        ReportError(QStringLiteral(
-            "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."));
-        return FailureStatus();
-    }
+    if (const int status = ReadPanel(
+            QStringLiteral(
+                "Не удалось прочитать все настройки панели для резервной копии; панель не изменена."),
+            QStringLiteral("резервная копия не прочитана, панель не изменена."));
+        status != ExitSuccess)
+        return status;
     const QString folder =
         m_options.backups.isEmpty() ? BackupFolder(m_environment.folders.settings) : m_options.backups;
     const TBackup backup = SaveReadBackup(folder, ConnectSettings(), m_settings.Values());
@@ -453,9 +457,7 @@ int TBatchRun::WriteAll() {
         return status;
     Report(QStringLiteral("Загрузка файла ") + QDir::toNativeSeparators(m_options.file));
     TPanelSettings values = m_settings.Values();
-    if (const QString error =
-            LoadSettingsValues(m_options.file, values, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
-        !error.isEmpty()) {
+    if (const QString error = LoadSettingsValues(m_options.file, values, Catalogue()); !error.isEmpty()) {
         ReportError(error);
         return ExitFileError;
     }
@@ -485,17 +487,14 @@ int TBatchRun::WriteAll() {
 
 int TBatchRun::DryRun() {
     Report(QStringLiteral("Чтение всех настроек панели для сравнения"));
-    if (!ReadPanel()) {
-        if (Interrupted())
-            return InterruptedStatus(QStringLiteral("чтение не закончено, сравнение не выполнено."));
-        ReportError(QStringLiteral("Не удалось прочитать все настройки панели; сравнение не выполнено."));
-        return FailureStatus();
-    }
+    if (const int status =
+            ReadPanel(QStringLiteral("Не удалось прочитать все настройки панели; сравнение не выполнено."),
+                      QStringLiteral("чтение не закончено, сравнение не выполнено."));
+        status != ExitSuccess)
+        return status;
     const TPanelSettings panel = m_settings.Values();
     TPanelSettings sent = panel;
-    if (const QString error =
-            LoadSettingsValues(m_options.file, sent, m_catalogue.count() == 0 ? nullptr : &m_catalogue);
-        !error.isEmpty()) {
+    if (const QString error = LoadSettingsValues(m_options.file, sent, Catalogue()); !error.isEmpty()) {
         ReportError(error);
         return ExitFileError;
     }
