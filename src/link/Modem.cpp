@@ -191,8 +191,10 @@ bool TModem::Collect(QString& reply, int timeoutMs, int pollMs, bool honourStop,
                 return false;
             while (m_port.BytesPending() > 0 && !(honourStop && StopRequested()))
                 reply += FromCp1251(m_port.ReadAvailable());
-            if (found(reply))
+            if (found(reply)) {
+                m_port.AnswerHeard();
                 return true;
+            }
             // Measured here, after what came in was taken: a thread kept from running meanwhile
             // does not take a panel that answered for a silent one.
             if (const qint64 silent = m_port.SilentForMs();

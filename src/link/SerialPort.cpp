@@ -152,7 +152,6 @@ QByteArray SerialPort::ReadAvailable() {
     for (;;) {
         const ssize_t n = ::read(m_fd, buf, sizeof buf);
         if (n > 0) {
-            m_owedSinceMs.store(0);
             out.append(buf, n);
             if (n < ssize_t(sizeof buf))
                 break;

@@ -42,9 +42,12 @@ class SerialPort {
     bool WaitForInput(int timeoutMs);    // true when input is pending; throws SerialError
     QByteArray ReadAvailable();          // reads what is pending without blocking; throws SerialError
     void Write(const QByteArray& bytes); // throws SerialError, also on a write time-out
-    // How long the panel has owed an answer: since the first write after the last byte read; 0
+    // How long the panel has owed an answer: since the first write after the last answer heard; 0
     // while nothing is owed. Any thread may ask.
     qint64 SilentForMs() const;
+    // A whole answer was read. Bytes alone are not one: a line shared with another program that
+    // takes part of them gives pieces that answer nothing.
+    void AnswerHeard() { m_owedSinceMs.store(0); }
 
   private:
     [[noreturn]] void Fail(const char* what) const;
@@ -52,7 +55,7 @@ class SerialPort {
     static int ReleaseAndClose(int fd);
     int m_fd = -1;
     QString m_device;
-    // Steady-clock milliseconds of the first write after the last input, 0 when none. Written by
+    // Steady-clock milliseconds of the first write after the last answer, 0 when none. Written by
     // the thread that holds the port, read by any.
     std::atomic<qint64> m_owedSinceMs{0};
 };

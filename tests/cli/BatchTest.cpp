@@ -399,17 +399,23 @@ TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
 }
 
 // A panel that falls silent in the middle of a command (stopped, or its line taken by another
-// program) is given up on soon after its last word, not after every attempt of every request.
+// program) is given up on soon after its last answer, not after every attempt of every request.
+// A program that takes only part of the bytes leaves pieces that answer nothing: the same lost line.
 TEST_F(Batch, APanelThatFallsSilentIsGivenUpOnAsALostLink) {
-    std::thread silencer([&] {
-        if (panel->WaitForLine("+z", 10000))
-            panel->SetFault("+", sim::Fault::Silence);
-    });
-    const int status = Run(TBatchCommand::ReadAll, dir.filePath("read.ini"));
-    silencer.join();
-    EXPECT_EQ(status, ExitNoConnection) << Report().toStdString();
-    EXPECT_TRUE(Report().contains("Панель не отвечает")) << Report().toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
+    for (const sim::Fault fault : {sim::Fault::Silence, sim::Fault::EchoOnly, sim::Fault::Garbage}) {
+        SCOPED_TRACE(std::string(sim::FaultName(fault)));
+        panel->ClearFaults();
+        panel->ClearReceived();
+        std::thread silencer([&] {
+            if (panel->WaitForLine("+z", 10000))
+                panel->SetFault("+", fault);
+        });
+        const int status = Run(TBatchCommand::ReadAll, dir.filePath("read.ini"));
+        silencer.join();
+        EXPECT_EQ(status, ExitNoConnection) << Report().toStdString();
+        EXPECT_TRUE(Report().contains("Панель не отвечает")) << Report().toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("read.ini")));
+    }
 }
 
 // A read-all's file is the panel's settings and nothing else, readable by its owner alone; the key
