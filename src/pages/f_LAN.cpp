@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -198,6 +199,13 @@ bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
                 return AddressKeyPress(field, static_cast<QKeyEvent*>(event));
         }
     }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (TMaskEdit* field : {meRIP, meMIP, meMASK, meGAT}) {
+            if (watched == field)
+                SelectClickedOctet(field);
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == etPswd || watched == meMac)) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool drop = false;
@@ -208,6 +216,16 @@ bool TformLAN::eventFilter(QObject* watched, QEvent* event) {
         return drop;
     }
     return TformIncl::eventFilter(watched, event);
+}
+
+void TformLAN::SelectClickedOctet(TMaskEdit* field) {
+    // A click that selected nothing selects the octet it landed in, so what is typed next takes that
+    // octet and the ones after it, as typed from the start; a click at the end takes the last one.
+    if (field->isReadOnly() || field->hasSelectedText())
+        return;
+    const int position = field->cursorPosition();
+    const int octet = std::min(position % 6 <= 3 ? position / 6 : position / 6 + 1, 3);
+    field->setSelection(6 * octet, 3);
 }
 
 bool TformLAN::AddressKeyPress(TMaskEdit* field, QKeyEvent* key) {

@@ -65,6 +65,7 @@ class TformLAN : public TformIncl {
     // Typing into an address field the way address fields are typed: digits fill the current octet,
     // "." (or a full octet) finishes it and moves to the next.
     bool AddressKeyPress(TMaskEdit* field, QKeyEvent* key);
+    void SelectClickedOctet(TMaskEdit* field);
     void meRIPChange(TMaskEdit* field);
     void mePortChange();
     void meMacChange();

@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
 
 // ---- Conversions ------------------------------------------------------------------------------
 // ---- The page's rules -------------------------------------------------------------------------
@@ -100,6 +101,53 @@ TEST(NetworkPageRules, TypingAnAddress) {
     Type(page.meRIP, "7");
     page.FinishTypedEntries();
     EXPECT_EQ(page.meRIP->EditText(), "198 . 168 . 001 . 007");
+}
+
+// Typed after a click, an address takes what was typed from the octet clicked in, wherever in it
+// the click landed; a click past the end takes the last octet.
+TEST(NetworkPageRules, TypingAnAddressAfterAClick) {
+    TformLAN page;
+    page.rb2->click();
+    page.show();
+    TMaskEdit* field = page.meMIP;
+    // The point of the field whose click puts the cursor at a position.
+    const auto pointOf = [&](int position) {
+        for (int x = 0; x < field->width(); ++x) {
+            const QPoint point(x, field->height() / 2);
+            if (field->cursorPositionAt(point) == position)
+                return point;
+        }
+        ADD_FAILURE() << "no point for position " << position;
+        return QPoint();
+    };
+    struct Case {
+        const char* what;
+        std::function<QPoint()> click;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"inside the first octet", [&] { return pointOf(1); }, "192.168.1.20", "192 . 168 . 001 . 020"},
+        {"at the end of the first octet", [&] { return pointOf(3); }, "10.0.0.5", "010 . 000 . 000 . 005"},
+        {"inside the second octet", [&] { return pointOf(8); }, "16.1.20", "172 . 016 . 001 . 020"},
+        {"at the start of the second octet", [&] { return pointOf(6); }, "16", "172 . 016 . 003 . 004"},
+        {"past the end", [&] { return QPoint(field->width() - 3, field->height() / 2); }, "20",
+         "172 . 002 . 003 . 020"},
+    };
+    for (const Case& c : cases) {
+        field->SetEditText("172 . 002 . 003 . 004");
+        QTest::mouseClick(field, Qt::LeftButton, {}, c.click());
+        Type(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->EditText(), c.shown) << c.what;
+    }
+    // A selection dragged over the field stays the installer's, as does Ctrl+A's.
+    field->SetEditText("172 . 002 . 003 . 004");
+    QTest::mouseClick(field, Qt::LeftButton, {}, pointOf(1));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    Type(field, "10.0.0.5");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->EditText(), "010 . 000 . 000 . 005");
 }
 
 TEST(NetworkPageRules, TypingPortMacAndPassword) {
