@@ -58,8 +58,6 @@ QStringList HistoryCsvRow(const THistoryRecord& record,
         row.append(QString());
     for (const auto& [column, text] : DecodeHistoryRecord(record.number, fetch))
         row[column] = text;
-    if (fetch.kind == THistoryFetch::Undecodable)
-        row[0] = QString::number(record.number); // the grid row is known here; the file needs its number
     const QString& code = row[kColumnCode];
     const QString& word = row[kColumnQualifier];
     if (!code.isEmpty() && !word.isEmpty() && eventText)

@@ -46,9 +46,12 @@ bool HistoryRecordCharactersOk(const QString& raw) {
 
 THistoryCells DecodeHistoryRecord(quint16 number, const THistoryFetch& fetch) {
     THistoryCells cells;
-    if (fetch.kind == THistoryFetch::Undecodable)
-        return {{2, kHistoryError}};
+    // Every row names its record, also one that could not be read: the installer asks for it by it.
     cells[0] = Number(number);
+    if (fetch.kind == THistoryFetch::Undecodable) {
+        cells[2] = kHistoryError;
+        return cells;
+    }
     if (fetch.kind == THistoryFetch::NoReply) {
         cells[2] = kHistoryError;
         return cells;

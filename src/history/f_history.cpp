@@ -95,9 +95,10 @@ QByteArray HistoryGridToXls(const std::array<std::array<QString, kHistoryColumns
 // ---- The page ---------------------------------------------------------------------------------
 
 TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHistory"), parent) {
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(41);
-    auto* barLayout = new QHBoxLayout(bar);
+    buttonBar = new QWidget(this);
+    buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    buttonBar->setFixedHeight(41);
+    auto* barLayout = new QHBoxLayout(buttonBar);
     btnBackward = AddButton(barLayout, QStringLiteral("btnBackward"), QStringLiteral("< Назад"));
     Button2 = AddButton(barLayout, QStringLiteral("Button2"), QStringLiteral("Вперед >"));
     Button1 = AddButton(barLayout, QStringLiteral("Button1"),
@@ -146,7 +147,7 @@ TformHistory::TformHistory(QWidget* parent) : TPageForm(QStringLiteral("formHist
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(buttonBar);
     layout->addWidget(progressRow);
     layout->addWidget(StringGrid1, 1);
 
@@ -310,7 +311,10 @@ void TformHistory::LoadSettings(TIniFile& ini) {
 }
 
 QList<QWidget*> TformHistory::OperationLockedControls() const {
-    return {btnClear, btnCsv};
+    // The whole bar: paging, the exports and the erase would each start a second operation. Locked
+    // through their parent, the page buttons keep their own state for when it is free again; the
+    // download's stop is in a row of its own.
+    return {buttonBar, btnClear, btnCsv};
 }
 
 void TformHistory::ConnectionChanged(bool connected) {

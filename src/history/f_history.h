@@ -78,6 +78,8 @@ class TformHistory : public TPageForm {
     // The file of the stored logs, beside current.ini.
     QString StorePath() const { return m_storePath; }
 
+    // The buttons' row, locked as one while an operation runs.
+    QWidget* buttonBar = nullptr;
     QPushButton* btnBackward = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button1 = nullptr;

@@ -63,7 +63,7 @@ TEST(HistoryRecord, DecodedColumnByColumn) {
          {{0, "5"}, {2, "Ошибка"}}},
         {"no message", {THistoryFetch::Text, "1:2:3 4/5/06 0000"}, {{0, "5"}, {2, "Ошибка"}}},
         {"no reply", {THistoryFetch::NoReply, ""}, {{0, "5"}, {2, "Ошибка"}}},
-        {"check failed three times", {THistoryFetch::Undecodable, "xx"}, {{2, "Ошибка"}}},
+        {"check failed three times", {THistoryFetch::Undecodable, "xx"}, {{0, "5"}, {2, "Ошибка"}}},
         {"not hexadecimal",
          {THistoryFetch::Text, "1:2:3 4/5/06 0000 56211811300:0051"},
          {{0, "5"}, {2, "Ошибка"}}},
@@ -215,7 +215,7 @@ TEST_F(HistoryPage, UndecodableRecordIsAskedThreeTimesAndShownAsAnError) {
     EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "0027"), 3);
     EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "0026"), 1);
     EXPECT_EQ(page->Cell(1, 2), "Ошибка");
-    EXPECT_EQ(page->Cell(1, 0), "");
+    EXPECT_EQ(page->Cell(1, 0), "39");
 }
 
 namespace {
@@ -325,6 +325,11 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     EXPECT_LE(form->minimumSizeHint().width(), narrowest);
     EXPECT_EQ(page->pbHistory->maximum(), 60);
     ASSERT_FALSE(page->btnHistoryStop->isHidden());
+    // Nothing that would start a second operation can be clicked meanwhile; the stop can.
+    for (QPushButton* button :
+         {page->btnBackward, page->Button2, page->Button1, page->btnStart, page->btnClear, page->btnCsv})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(page->btnHistoryStop->isEnabled());
     // Stopped in the slow stretch, once 0009 … 0000 have come: the progress shows from the first record.
     ASSERT_TRUE(WaitForCommand("+ferFFFF"));
     page->btnHistoryStop->click();
@@ -335,6 +340,8 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     const auto fetched = Fetched();
     EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "FFEF"), 0); // it went no further
     EXPECT_TRUE(WaitUntil([&] { return page->pbHistory->isHidden() && page->btnHistoryStop->isHidden(); }));
+    for (QPushButton* button : {page->Button1, page->btnStart, page->btnClear, page->btnCsv})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 
     // What came before the stop stays in the store: the next export asks again only the three newest
     // events it holds, which tell the log apart (0009 is an empty slot), then goes on below them.
