@@ -463,6 +463,10 @@ void MovePage(TDevOrvel& device, const THistoryView& view, int by) {
             const quint16 end = by < 0 ? start : quint16(start + 2 * kHistoryPageRecords);
             LoadHistoryPage(device, view, first, end);
             view.pageStart->store(first);
+            // The grid's numbers, so the installer knows where in the log the page is.
+            device.ReportStatus(QStringLiteral("Журнал событий: записи с %1 по %2.")
+                                    .arg(first)
+                                    .arg(quint16(first + kHistoryPageRecords - 1)));
         }
     } catch (const std::exception& e) {
         device.Log(QString::fromLocal8Bit(e.what()));

@@ -288,14 +288,18 @@ void TDevOrvel::EraseHistory() {
     DisableControls();
     if (m_links.showWaiting)
         Synchronize([&] { m_links.showWaiting(true); });
+    bool erased = false;
     try {
         if (BeforeEraseHistory)
             BeforeEraseHistory();
         QString reply;
         worker.SendCommand(QStringLiteral("+FH"), reply, 0, true, false, QStringLiteral("OK\r"),
-                           m_timings.eraseTimeoutMs, m_timings.eraseAttempts);
+                           m_timings.eraseTimeoutMs, m_timings.eraseAttempts, &erased);
     } catch (const std::exception&) {
     }
+    // The panel restarts after the erase: the window connects anew and says so after this.
+    ReportResult(erased ? QStringLiteral("Журнал событий панели очищен.")
+                        : QStringLiteral("Панель не подтвердила очистку журнала событий."));
     worker.RequestStop();
     if (m_links.showWaiting)
         Synchronize([&] { m_links.showWaiting(false); });

@@ -513,6 +513,7 @@ void TForm1::CreatePages() {
         if (!WorkerTakesRequests())
             return;
         m_reconnectWhenEnded = true;
+        m_reconnectReason.clear(); // the operation says its own result
         RequestOperation(code);
     };
     m_session->CreatePages(m_pageArea, actions, *m_catalogue, m_options.appDir);
@@ -545,6 +546,8 @@ void TForm1::RebootAndReconnect() {
     // A running operation is cancelled and hands over to the reboot when it ends: the worker only
     // sets idle over the code it ran.
     m_reconnectWhenEnded = true;
+    m_reconnectReason = QStringLiteral("Панель перезагружена.");
+    ReportResult(QStringLiteral("Перезагрузка панели…"));
     m_session->Device().Aborted.store(true);
     RequestOperation(OpReboot);
 }
@@ -553,9 +556,18 @@ void TForm1::ReconnectAfterReboot() {
     if (!m_reconnectWhenEnded || m_shutDown)
         return;
     m_reconnectWhenEnded = false;
+    // What ended the connection (a reboot, or the erase's own result) stays in the word that
+    // follows, with whether the tool is connected again.
+    const QString reason = m_reconnectReason.isEmpty() ? lbOperation->text() : m_reconnectReason;
+    m_reconnectReason.clear();
     // The ended worker's queued disconnect click then finds the button disabled.
+    m_disconnectSaysNothing = true;
     tbtnDisconnectClick();
+    m_disconnectSaysNothing = false;
     mnuConnectClick();
+    ReportResult((reason.isEmpty() ? QString() : reason + u' ') +
+                 (mnuDisconnect->isEnabled() ? QStringLiteral("Соединение с панелью восстановлено.")
+                                             : QStringLiteral("Соединение с панелью не восстановлено.")));
 }
 
 // ---- Timer and page tree ----------------------------------------------------------------------
@@ -647,6 +659,8 @@ void TForm1::mnuConnectClick() {
     m_reconnectWhenEnded = false;
     StatusPanels[0]->setText(port);
     StatusPanels[1]->clear();
+    // A version shown belongs to the panel of the last connection, not to this one.
+    StatusPanels[2]->clear();
     m_splash->StatusLine->clear();
     TOutArray& queue = m_session->Device().Queue();
     TModemLinks links;
@@ -668,6 +682,7 @@ void TForm1::mnuConnectClick() {
     } else {
         StopWorker();
         SetConnectedCommands(false);
+        ReportResult(QStringLiteral("Соединение с панелью не установлено."));
     }
 }
 
@@ -688,12 +703,19 @@ void TForm1::tbtnDisconnectClick() {
     if (m_inDisconnect || m_flashingFromFile)
         return;
     m_inDisconnect = true;
+    // A worker that was told to stop before this click lost its link; one that ran is let go of.
+    const bool lost = Worker() && Worker()->StopRequested();
     m_session->Device().HistoryPosition.store(-1);
     EndWorkerKeepingPages(false);
     // Whatever was locked for an operation that ended with the worker is free again.
     SetCommandsEnabled(true);
     SetConnectedCommands(false);
     m_inDisconnect = false;
+    // Before a reconnection the word that follows says what ended the connection.
+    if (m_reconnectWhenEnded || m_disconnectSaysNothing)
+        return;
+    ReportResult(lost ? QStringLiteral("Связь с панелью потеряна, соединение закрыто.")
+                      : QStringLiteral("Соединение с панелью закрыто."));
 }
 
 bool TForm1::WorkerTakesRequests() const {
@@ -738,8 +760,11 @@ void TForm1::tbtnWriteClick() {
         return;
     if (m_safeWrite->CompareEnabled()) {
         const TSafeWrite::TBaseline baseline = m_safeWrite->ReadBeforeWrite(pages, false);
-        if (!baseline.go || !m_safeWrite->WriteConfirmed(pages, baseline.panel))
+        if (!baseline.go || !m_safeWrite->WriteConfirmed(pages, baseline.panel)) {
+            ReportResult(QStringLiteral("Запись страницы «%1» отменена, в панель ничего не записано.")
+                             .arg(PageTitle(m_shownPage)));
             return;
+        }
     }
     m_session->TakeValuesToWrite(pages);
     RequestAwaited(OpWritePage);
@@ -783,13 +808,18 @@ void TForm1::tbtnWriteAllClick() {
         m_safeWrite->PanelPages(QList<TPageForm*>(m_pages.begin(), m_pages.end()));
     if (!m_safeWrite->SendableAsShown(pages, QStringLiteral("Запись всех настроек")))
         return;
+    const QString cancelled = QStringLiteral("Запись всех параметров отменена, в панель ничего не записано.");
     const TSafeWrite::TBaseline baseline = m_safeWrite->ReadBeforeWrite(pages, true);
-    if (!baseline.go)
+    if (!baseline.go) {
+        ReportResult(cancelled);
         return;
+    }
     for (TPageForm* page : m_pages)
         page->PrepareForWriteAll();
-    if (!m_safeWrite->WriteConfirmed(pages, baseline.panel))
+    if (!m_safeWrite->WriteConfirmed(pages, baseline.panel)) {
+        ReportResult(cancelled);
         return;
+    }
     m_session->TakeValuesToWrite(pages);
     RequestAwaited(OpWriteAll);
 }
@@ -805,6 +835,9 @@ void TForm1::N1Click() {
     m_shownPage->RestoreDefaults();
     ApplyMarkReset(*m_shownPage); // the defaults did not come from the panel
     ClearInvalidValues(m_shownPage);
+    ReportResult(
+        QStringLiteral("Значения по умолчанию установлены на странице «%1», в панель они не записаны.")
+            .arg(PageTitle(m_shownPage)));
 }
 
 void TForm1::N2Click() {
@@ -819,6 +852,8 @@ void TForm1::N2Click() {
         ApplyMarkReset(*Page(id));
         ClearInvalidValues(Page(id));
     }
+    ReportResult(
+        QStringLiteral("Значения по умолчанию установлены на всех страницах, в панель они не записаны."));
 }
 
 void TForm1::SetCommandsEnabled(bool enabled) {
@@ -918,14 +953,26 @@ void TForm1::mnuUpdateClick() {
     const bool flash = m_safeWrite->KeepSettingsBeforeFlash(this);
     SetFlashLock(true);
     const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
-    if (!flash)
+    TFileFlashReport report = FileFlashReport();
+    // A flash that failed on its way is said in a box, as a refusal before it is; the panel may now
+    // be without its firmware.
+    QString failure;
+    report.failed = [this, &failure, logged = report.failed](const QString& line) {
+        failure = line;
+        logged(line);
+    };
+    if (!flash) {
         ReportResult(QStringLiteral("Перепрошивка из файла %1 не начата.").arg(file));
-    else if (FlashFromFile(m_session->Device(), m_updateInsertion->Preview(), FileFlashReport()))
+    } else if (FlashFromFile(m_session->Device(), m_updateInsertion->Preview(), report)) {
         ReportResult(QStringLiteral("Панель перепрошита из файла %1.").arg(file));
-    else
+    } else {
         ReportResult(
             QStringLiteral("Перепрошивка из файла %1 не удалась, подробности в отладочных сообщениях.")
                 .arg(file));
+        if (!failure.isEmpty())
+            QMessageBox::critical(this, QStringLiteral("Обновление версии прошивки"),
+                                  failure + u'\n' + lbOperation->text());
+    }
     // The bar showed this flash; a full bar left standing would claim the next one done.
     RzProgressBar1->setValue(0);
     SetFlashLock(false);
@@ -946,6 +993,12 @@ void TForm1::SetFlashLock(bool locked) {
 
 void TForm1::LogLine(const QString& text) {
     Memo1->appendPlainText(TOutArray::Stamp() + text);
+}
+
+QString TForm1::PageTitle(const TPageForm* page) const {
+    const auto at = std::find(m_pages.begin(), m_pages.end(), page);
+    return at == m_pages.end() ? QString()
+                               : QString::fromUtf8(kPageTable[size_t(at - m_pages.begin())].treeText);
 }
 
 void TForm1::ReportResult(const QString& text) {

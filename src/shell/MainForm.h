@@ -190,6 +190,8 @@ class TForm1 : public QMainWindow {
     void LogLine(const QString& text);
     // How a command that ran on the main thread ended: status bar and log.
     void ReportResult(const QString& text);
+    // The page as the page tree names it.
+    QString PageTitle(const TPageForm* page) const;
     // Once the rebooted panel's worker has ended: disconnect and connect anew (outside the tick).
     void ReconnectAfterReboot();
     // The tool buttons and menus an operation locks; the connection also enables the buttons.
@@ -224,5 +226,8 @@ class TForm1 : public QMainWindow {
     bool m_shutDown = false;
     bool m_inDisconnect = false;
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
-    bool m_flashingFromFile = false;   // the firmware-from-file command holds the port
+    // What the word after that reconnection names as its cause; empty: the ended operation's result.
+    QString m_reconnectReason;
+    bool m_disconnectSaysNothing = false; // the disconnect of a reconnection
+    bool m_flashingFromFile = false;      // the firmware-from-file command holds the port
 };

@@ -322,8 +322,11 @@ TEST_F(FlashFromFile, FailedStageLeavesItsOneLineAndSendsNothingAfterIt) {
         panel->ClearFaults();
         panel->WithState([](sim::PanelState& s) { s.bootLoader.failLabel = -1; });
         c.fail(*panel);
+        refusal.clear();
         RunCommand(hex);
         EXPECT_EQ(ErrorLines(), QStringList{c.line}); // straight into the log, without a stamp
+        // And in a box: the panel may be left without its firmware.
+        EXPECT_TRUE(refusal.startsWith(c.line)) << refusal.toStdString();
         EXPECT_EQ(BlocksSent(), c.blocks);
         EXPECT_EQ(Received("+EE"), c.finishes);
         EXPECT_EQ(Loader().flashCount, 0);

@@ -146,6 +146,7 @@ TEST_F(SafeWrite, WriteAllListsTheEditedFieldAndWritesOnlyWhenTold) {
     EXPECT_TRUE(cancelled.boxes.isEmpty());
     EXPECT_EQ(SirenSeconds(), 30);
     EXPECT_TRUE(form->tbtnWriteAll->isEnabled());
+    EXPECT_EQ(form->lbOperation->text(), "Запись всех параметров отменена, в панель ничего не записано.");
 
     const TModals written = Click(form->tbtnWriteAll, true, 1);
     ASSERT_EQ(written.tables.size(), 1);
@@ -243,6 +244,10 @@ TEST_F(SafeWrite, PageWriteComparesThePagesItWrites) {
     zones->cbNorm[1]->setFocus();
     QTest::keyClick(zones->cbNorm[1], Qt::Key_Home); // the zones are written with the partitions
 
+    Click(form->tbtnWrite, false, 0);
+    EXPECT_EQ(form->lbOperation->text(),
+              "Запись страницы «Настройка разделов» отменена, в панель ничего не записано.");
+    EXPECT_EQ(SirenSeconds(), 30);
     const TModals seen = Click(form->tbtnWrite, true, 0);
     ASSERT_EQ(seen.tables.size(), 1);
     EXPECT_EQ(seen.tables[0], (QList<QStringList>{SirenRow("030", "120"),

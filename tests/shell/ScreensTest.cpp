@@ -12,6 +12,7 @@
 #include "shell/ConnectDlg.h"
 #include "shell/SettingsFile.h"
 #include "shell/fWaiting.h"
+#include "sim/HistoryLog.h"
 #include "support/WindowFixture.h"
 #include "ui_queue/StatusColour.h"
 #include "widgets/MaskEdit.h"
@@ -322,6 +323,76 @@ TEST_F(Screens, EveryOperationEndsWithAWord) {
     EXPECT_TRUE(form->lbOperation->text().endsWith(": остановлено пользователем."))
         << form->lbOperation->text().toStdString();
     EXPECT_TRUE(logged(form->lbOperation->text()));
+}
+
+// The commands that are no operation of the worker's, and those that end the connection, end with a
+// word too: no word of an earlier operation is left standing.
+TEST_F(Screens, DefaultsPagingEraseRebootAndDisconnectEndWithAWord) {
+    panel->WithState([](sim::PanelState& s) { sim::FillHistory(s, 120, 100, 5); });
+    ASSERT_EQ(Connect(), "СОЕДИНЕНИЕ УСТАНОВЛЕНО");
+    const auto word = [&] { return form->lbOperation->text(); };
+    const auto logged = [&](const QString& text) { return form->Memo1->toPlainText().contains(text); };
+    // The connect dialog of a reconnection, accepted as the installer would.
+    const auto acceptReconnection = [](ModalScript& script) {
+        script.Then([](QWidget* modal) { return qobject_cast<TdlgConnect*>(modal) != nullptr; },
+                    [](QWidget* modal) { static_cast<TdlgConnect*>(modal)->OKBtn->click(); });
+    };
+
+    form->tbtnDefault->click();
+    EXPECT_EQ(word(),
+              "Значения по умолчанию установлены на странице «Общие настройки», в панель они не записаны.");
+    ModalScript allDefaults;
+    allDefaults.Then(
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+        [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+    form->tbtnDefaultAll->click();
+    ASSERT_TRUE(allDefaults.Finished());
+    EXPECT_EQ(word(), "Значения по умолчанию установлены на всех страницах, в панель они не записаны.");
+    EXPECT_TRUE(logged(word()));
+
+    // Paging says which records the page shows.
+    auto* history = form->PageAs<TformHistory>(TPageId::History);
+    form->ShowPage(history);
+    form->tbtnRead->click();
+    ASSERT_TRUE(WaitUntil([&] { return history->btnBackward->isEnabled(); }));
+    WaitForIdle();
+    history->btnBackward->click();
+    ASSERT_TRUE(WaitUntil([&] { return word().startsWith("Журнал событий: записи с "); }))
+        << word().toStdString();
+    WaitForIdle();
+
+    // The erase says its result, and the reconnection after it whether it was made.
+    ModalScript erase;
+    for (const QMessageBox::StandardButton yes : {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Yes})
+        erase.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                   [yes](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(yes)->click(); });
+    acceptReconnection(erase);
+    history->btnClear->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        return erase.Finished() && form->Connected() && word().endsWith("восстановлено.");
+    })) << word().toStdString();
+    EXPECT_EQ(word(), "Журнал событий панели очищен. Соединение с панелью восстановлено.");
+
+    ModalScript reboot;
+    acceptReconnection(reboot);
+    form->PageAs<TformCommon>(TPageId::Common)->btnReboot->click();
+    ASSERT_TRUE(WaitUntil([&] {
+        return reboot.Finished() && form->Connected() && word().endsWith("восстановлено.");
+    })) << word().toStdString();
+    EXPECT_EQ(word(), "Панель перезагружена. Соединение с панелью восстановлено.");
+    Pump(200); // the ended worker's disconnect click changes nothing
+    EXPECT_EQ(word(), "Панель перезагружена. Соединение с панелью восстановлено.");
+
+    form->tbtnDisconnect->click();
+    EXPECT_EQ(word(), "Соединение с панелью закрыто.");
+    EXPECT_TRUE(logged(word()));
+
+    // A connection that fails shows no version of the panel before it.
+    ASSERT_FALSE(form->StatusPanels[2]->text().isEmpty());
+    const QString missing = dir.filePath("no-port");
+    Connect("6183", "Ошибка при открытии COM порта: " + missing, missing);
+    EXPECT_EQ(form->StatusPanels[2]->text(), "");
+    EXPECT_EQ(word(), "Соединение с панелью не установлено.");
 }
 
 // The tree keeps its width on every page; the history grid's columns show their headers whole; the
