@@ -170,7 +170,7 @@ TformACP::TformACP(QWidget* parent) : TformIncl(kThresholdsSection, parent) {
                                              QString::fromUtf8(twoHints[size_t(i)])));
             twoDetector[size_t(n)][size_t(i)] = box;
             QString& lastGood = m_lastGoodThreshold[size_t(n)][size_t(i)];
-            lastGood = box->toolTip();
+            lastGood = FactoryDefault(box);
             connect(box, &QLineEdit::textChanged, this, [&lastGood](const QString& text) {
                 if (ThresholdCode(text))
                     lastGood = text;
@@ -256,7 +256,7 @@ TformACP::TformACP(QWidget* parent) : TformIncl(kThresholdsSection, parent) {
     }
     for (QWidget* control : Controls()) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->setText(edit->toolTip());
+            edit->setText(FactoryDefault(edit));
     }
     for (int n = 0; n < kAdcInputs; ++n)
         SetThumbsFromTwoDetectorTexts(n + 1);

@@ -123,8 +123,8 @@ TformATests::TformATests(QWidget* parent) : TPageForm(kSystemEventsSection, pare
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    caa->setText(caa->toolTip());
-    ewi->setText(ewi->toolTip());
+    caa->setText(FactoryDefault(caa));
+    ewi->setText(FactoryDefault(ewi));
 
     connect(caa, &QLineEdit::textChanged, this, &TformATests::caaChange);
     connect(ewi, &QLineEdit::textChanged, this, [this] {
@@ -190,7 +190,7 @@ bool TformATests::eventFilter(QObject* watched, QEvent* event) {
 
 void TformATests::PrepareForRead() {
     ApplyClearRule(*this);
-    SetFieldText(ewi, ewi->toolTip());
+    SetFieldText(ewi, FactoryDefault(ewi));
 }
 
 void TformATests::PrepareForWrite() {
@@ -205,7 +205,7 @@ void TformATests::LoadSettings(TIniFile& ini) {
         const bool present = ini.ValueExists(section, key);
         switch (FieldKindOf(field)) {
         case TFieldKind::MaskEdit:
-            SetFieldText(field, present ? ini.ReadString(section, key) : field->toolTip());
+            SetFieldText(field, present ? ini.ReadString(section, key) : FactoryDefault(field));
             break;
         case TFieldKind::Edit:
             SetFieldText(field, present ? ini.ReadString(section, key) : QString());

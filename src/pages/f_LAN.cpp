@@ -62,7 +62,7 @@ bool InsideOctet(int position) {
 // the installer typed count as numbers ("1" is 001), so their digits move to the right first.
 void ApplyAddressRule(TMaskEdit* field, bool typed = false) {
     const QString text = field->EditText();
-    const QString normal = AddressRule(typed ? field->AlignedText() : text).value_or(field->toolTip());
+    const QString normal = AddressRule(typed ? field->AlignedText() : text).value_or(FactoryDefault(field));
     if (normal == text)
         return;
     const int cursor = field->cursorPosition();
@@ -334,7 +334,7 @@ void TformLAN::meRIPChange(TMaskEdit* field) {
 
 void TformLAN::mePortChange() {
     const QString text = mePort->EditText();
-    const QString normal = PortRule(text).value_or(mePort->toolTip());
+    const QString normal = PortRule(text).value_or(FactoryDefault(mePort));
     if (normal == text)
         return;
     const int cursor = mePort->cursorPosition();
@@ -344,7 +344,7 @@ void TformLAN::mePortChange() {
 
 void TformLAN::meMacChange() {
     const QString text = meMac->EditText();
-    const QString normal = MacRule(text).value_or(meMac->toolTip());
+    const QString normal = MacRule(text).value_or(FactoryDefault(meMac));
     if (normal == text)
         return;
     const int cursor = meMac->cursorPosition();

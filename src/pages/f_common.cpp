@@ -82,7 +82,7 @@ TformCommon::TformCommon(QWidget* parent) : TformIncl(kCommonSection, parent) {
     meMasterKey->SetNumberEntry(kMasterKeyDigits);
     meMasterKey->setMaximumWidth(70);
     connect(meMasterKey, &QLineEdit::textChanged, this, &TformCommon::meMasterKeyChange);
-    meMasterKey->setText(meMasterKey->toolTip());
+    meMasterKey->setText(FactoryDefault(meMasterKey));
     keyLayout->addStretch();
 
     auto* boxSiren =

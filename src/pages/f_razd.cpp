@@ -82,8 +82,8 @@ TformRazd::TformRazd(QWidget* parent) : TformIncl(kPartitionsSection, parent) {
     lbMark->setWordWrap(true);
     outer->addStretch();
 
-    eca->setText(eca->toolTip());
-    etSyr->setText(etSyr->toolTip());
+    eca->setText(FactoryDefault(eca));
+    etSyr->setText(FactoryDefault(etSyr));
     cbWithoutLimit->setChecked(true);
     eca->setEnabled(false);
     lca->setEnabled(false);

@@ -94,7 +94,7 @@ std::vector<TShownField> ShownFields(const TPageForm& page, bool pageWritten) {
         TShownField field;
         field.key = control->objectName();
         field.kind = *kind;
-        field.factory = control->toolTip();
+        field.factory = FactoryDefault(control);
         if (const auto* masked = qobject_cast<const TMaskEdit*>(control))
             field.mask = masked->Mask();
         if (const auto* combo = qobject_cast<const QComboBox*>(control);

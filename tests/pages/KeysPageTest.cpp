@@ -27,7 +27,7 @@ TEST(KeysPageAlone, CodesShow6183UntilAValueComesAndDefaultsAreTheFactoryState) 
     for (TMaskEdit* field : page.etCode)
         EXPECT_EQ(field->text(), "6183");
     EXPECT_EQ(page.meMCode->text(), "9062");
-    EXPECT_EQ(page.meMCode->toolTip(), "9062");
+    EXPECT_EQ(FactoryDefault(page.meMCode), "9062");
 
     page.etCode[5]->setText("1");
     page.cbRazd[7][4]->setChecked(true);

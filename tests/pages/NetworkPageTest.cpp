@@ -65,6 +65,28 @@ TEST(NetworkPageRules, FactoryDefaultsAndDhcpRule) {
     enabled(false);
 }
 
+// A field's tooltip says its factory default in words; the default itself stays as the page's rules
+// and files take it.
+TEST(NetworkPageRules, TooltipsSayTheDefaultsInWords) {
+    TformLAN page;
+    const struct {
+        QWidget* field;
+        const char* factory;
+        const char* tip;
+    } cases[] = {
+        {page.cbICMP, "", "По умолчанию: выключено"},
+        {page.rb1, "true", "По умолчанию: выбрано"},
+        {page.rb2, "false", "По умолчанию: не выбрано"},
+        {page.etPswd, "WispWisp", "По умолчанию: WispWisp"},
+        {page.meRIP, "000 . 000 . 000 . 000", "По умолчанию: 000.000.000.000"},
+        {page.meMASK, "255 . 255 . 255 . 000", "По умолчанию: 255.255.255.000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FactoryDefault(c.field), c.factory) << c.field->objectName().toStdString();
+        EXPECT_EQ(c.field->toolTip(), c.tip) << c.field->objectName().toStdString();
+    }
+}
+
 TEST(NetworkPageRules, TypingAnAddress) {
     TformLAN page;
     struct Case {

@@ -114,8 +114,8 @@ struct SystemEventsFields : ::testing::Test {
 
 TEST_F(SystemEventsFields, StartsAndResetsToTheFactoryDefaults) {
     EXPECT_EQ(Shown(page), kFactory);
-    EXPECT_EQ(page.caa->toolTip(), "0");
-    EXPECT_EQ(page.ewi->toolTip(), "015");
+    EXPECT_EQ(FactoryDefault(page.caa), "0");
+    EXPECT_EQ(FactoryDefault(page.ewi), "015");
     Fill(page, kFilled);
     ASSERT_EQ(Shown(page), kFilled);
     page.RestoreDefaults();

@@ -233,6 +233,59 @@ void ApplyClearRule(TPageForm& page) {
     }
 }
 
+namespace {
+
+constexpr char kFactoryDefaultProperty[] = "factoryDefault";
+
+// The factory default in words, for the tooltip; a hint of a control that holds no setting as it
+// is. A drop-down without its items yet shows none.
+QString DefaultTipText(const QWidget* control, const QString& factory) {
+    const QString prefix = QStringLiteral("По умолчанию: ");
+    const TFieldKind kind = FieldKindOf(control);
+    // A box or button without a default starts cleared.
+    if (kind == TFieldKind::CheckBox)
+        return prefix + (HintAsBool(factory).value_or(false) ? QStringLiteral("включено")
+                                                             : QStringLiteral("выключено"));
+    if (kind == TFieldKind::RadioButton)
+        return prefix + (HintAsBool(factory).value_or(false) ? QStringLiteral("выбрано")
+                                                             : QStringLiteral("не выбрано"));
+    if (factory.isEmpty())
+        return {};
+    switch (kind) {
+    case TFieldKind::ComboBox: {
+        const auto* combo = static_cast<const QComboBox*>(control);
+        bool isIndex = false;
+        const int index = factory.toInt(&isIndex);
+        const int found = isIndex ? index : combo->findText(factory, Qt::MatchFixedString);
+        return found >= 0 && found < combo->count() ? prefix + combo->itemText(found) : QString();
+    }
+    case TFieldKind::MaskEdit:
+    case TFieldKind::Edit:
+    case TFieldKind::SpinEdit:
+        // An address as it is written, without the blanks its field shows around the dots.
+        return prefix + QString(factory).replace(QStringLiteral(" . "), QStringLiteral("."));
+    default:
+        return factory;
+    }
+}
+
+// A drop-down's tooltip, once its items are there.
+void ShowComboDefault(QWidget* control) {
+    if (FieldKindOf(control) == TFieldKind::ComboBox)
+        control->setToolTip(DefaultTipText(control, FactoryDefault(control)));
+}
+
+} // namespace
+
+QString FactoryDefault(const QWidget* control) {
+    return control->property(kFactoryDefaultProperty).toString();
+}
+
+void SetFactoryDefault(QWidget* control, const QString& factory) {
+    control->setProperty(kFactoryDefaultProperty, factory);
+    control->setToolTip(DefaultTipText(control, factory));
+}
+
 void ApplyMarkReset(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
         const TFieldKind kind = FieldKindOf(control);
@@ -243,7 +296,7 @@ void ApplyMarkReset(TPageForm& page) {
 
 void ApplyItemTextDefaults(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
-        const QString hint = control->toolTip();
+        const QString hint = FactoryDefault(control);
         switch (FieldKindOf(control)) {
         case TFieldKind::MaskEdit:
         case TFieldKind::Edit:
@@ -260,6 +313,7 @@ void ApplyItemTextDefaults(TPageForm& page) {
         case TFieldKind::ComboBox: {
             auto* combo = static_cast<QComboBox*>(control);
             combo->setCurrentIndex(combo->findText(hint, Qt::MatchFixedString)); // letter case ignored
+            ShowComboDefault(combo);
             break;
         }
         default:
@@ -270,7 +324,7 @@ void ApplyItemTextDefaults(TPageForm& page) {
 
 void ApplyHintDefaults(TPageForm& page) {
     for (QWidget* control : page.Controls()) {
-        const QString hint = control->toolTip();
+        const QString hint = FactoryDefault(control);
         switch (FieldKindOf(control)) {
         case TFieldKind::MaskEdit:
         case TFieldKind::Edit:
@@ -281,6 +335,7 @@ void ApplyHintDefaults(TPageForm& page) {
             const qlonglong index = hint.toLongLong(&ok, 10);
             if (ok)
                 SetComboIndexOrNone(static_cast<QComboBox*>(control), index);
+            ShowComboDefault(control);
             break;
         }
         case TFieldKind::CheckBox:
@@ -332,7 +387,7 @@ void LoadControls(TPageForm& page, TIniFile& ini) {
                 SetFieldText(control, ini.ReadString(section, key));
             break;
         case TFieldKind::Edit:
-            SetFieldText(control, present ? ini.ReadString(section, key) : control->toolTip());
+            SetFieldText(control, present ? ini.ReadString(section, key) : FactoryDefault(control));
             break;
         case TFieldKind::SpinEdit: {
             auto* spin = static_cast<QSpinBox*>(control);
@@ -350,7 +405,7 @@ void LoadControls(TPageForm& page, TIniFile& ini) {
             static_cast<QCheckBox*>(control)->setChecked(ini.ReadBool(section, key, false));
             break;
         case TFieldKind::RadioButton: {
-            const bool byHint = HintAsBool(control->toolTip()).value_or(false);
+            const bool byHint = HintAsBool(FactoryDefault(control)).value_or(false);
             SetRadioSelected(static_cast<QRadioButton*>(control), ini.ReadBool(section, key, byHint));
             break;
         }

@@ -65,6 +65,13 @@ struct TPageActions {
     std::function<void(const QString& text)> reportResult;
 };
 
+// A control's factory default as given where the page made it: "true"/"false" for a check box or
+// a radio button, an item's index for a drop-down, the text for an edit. What the page's defaults,
+// its rules and a file without the key take.
+QString FactoryDefault(const QWidget* control);
+// Keeps the factory default and shows it in words in the control's tooltip ("По умолчанию: …").
+void SetFactoryDefault(QWidget* control, const QString& factory);
+
 class TPageForm;
 
 // What a page may reach once every page exists: the other pages by name (their settings-file
@@ -166,10 +173,11 @@ class TPageForm : public QWidget {
         return it == m_beforeRead.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
 
-    // Registers a control the page owns: objectName := name, toolTip := hint, appended to the list.
+    // Registers a control the page owns: objectName := name, its factory default := hint (a field's
+    // tooltip says it in words), appended to the list.
     template <class T> T* Own(T* control, const QString& name, const QString& hint = {}) {
         control->setObjectName(name);
-        control->setToolTip(hint);
+        SetFactoryDefault(control, hint);
         m_controls.append(control);
         return control;
     }

@@ -88,7 +88,7 @@ TEST_F(PageFixture, ItemTextRuleReadsWholeNumbersAsBooleans) {
         {"True", false, true}, {"yes", true, true}, {"yes", false, false},
     };
     for (const auto& c : cases) {
-        page.cbFlag->setToolTip(c.hint);
+        SetFactoryDefault(page.cbFlag, c.hint);
         page.cbFlag->setChecked(c.before);
         page.SetDefaults();
         EXPECT_EQ(page.cbFlag->isChecked(), c.after) << c.hint;
@@ -106,7 +106,7 @@ TEST_F(PageFixture, IndexRuleSelectsByNumberAndIgnoresOtherHints) {
     } cases[] = {{"1", 1}, {"7", -1}, {"-1", -1}, {"один", 0}};
     for (const auto& c : cases) {
         page.cbIndex->setCurrentIndex(0);
-        page.cbIndex->setToolTip(c.hint);
+        SetFactoryDefault(page.cbIndex, c.hint);
         ApplyHintDefaults(page);
         EXPECT_EQ(page.cbIndex->currentIndex(), c.expected) << c.hint;
     }
@@ -114,12 +114,12 @@ TEST_F(PageFixture, IndexRuleSelectsByNumberAndIgnoresOtherHints) {
 
 TEST_F(PageFixture, IndexRuleTicksOnlyOnTheWordTrue) {
     for (const char* hint : {"1", "yes", ""}) {
-        page.cbFlag->setToolTip(hint);
+        SetFactoryDefault(page.cbFlag, hint);
         page.cbFlag->setChecked(true);
         ApplyHintDefaults(page);
         EXPECT_FALSE(page.cbFlag->isChecked()) << hint;
     }
-    page.cbFlag->setToolTip("TRUE");
+    SetFactoryDefault(page.cbFlag, "TRUE");
     ApplyHintDefaults(page);
     EXPECT_TRUE(page.cbFlag->isChecked());
 }
@@ -157,7 +157,7 @@ TEST_F(PageFixture, DisabledRadioStillSelectedWithItsRule) {
 TEST_F(PageFixture, RadioGroupCanBeLeftWithoutSelection) {
     page.rbOn->click();
     for (QRadioButton* radio : {page.rbOff, page.rbOn4, page.rbOn})
-        radio->setToolTip("false");
+        SetFactoryDefault(radio, "false");
     ApplyHintDefaults(page);
     EXPECT_FALSE(page.rbOff->isChecked() || page.rbOn4->isChecked() || page.rbOn->isChecked());
     // The group still excludes afterwards.
@@ -177,7 +177,8 @@ TEST(PageForm, BuildersPlaceControlsAndKeepCreationOrder) {
     EXPECT_TRUE(page.property("settingsPage").toBool());
     EXPECT_EQ(page.PageName(), "formCommon");
     EXPECT_EQ(edit->parentWidget(), box);
-    EXPECT_EQ(edit->toolTip(), "0050");
+    EXPECT_EQ(FactoryDefault(edit), "0050");
+    EXPECT_EQ(edit->toolTip(), "По умолчанию: 0050");
     EXPECT_EQ(edit->maxLength(), 4);
     EXPECT_EQ(label->text(), "Номер объекта");
     EXPECT_EQ(page.Controls(), QList<QWidget*>({box, edit, label}));
