@@ -534,23 +534,24 @@ TEST_F(HistoryPage, EraseNeedsThreeAnswersThenReconnects) {
 }
 
 TEST_F(HistoryPage, StartButtonAndWidthsThroughTheSettingsFile) {
-    page->StringGrid1->setColumnWidth(5, 222);
+    page->StringGrid1->setColumnWidth(5, 333);
     const QString path = dir.filePath("history.ini");
     WriteBytes(path, "[formHistory]\r\nHistoryInFile=yes\r\n");
     ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_TRUE(page->btnStart->isHidden());
-    EXPECT_EQ(page->StringGrid1->columnWidth(5), 140); // absent key: the default width
-    page->StringGrid1->setColumnWidth(5, 222);
+    // Absent key: the default width, which has what the message column leaves.
+    EXPECT_EQ(page->StringGrid1->columnWidth(5), 140 + 210 - page->StringGrid1->columnWidth(8));
+    page->StringGrid1->setColumnWidth(5, 333);
     ASSERT_EQ(SaveSettingsFile(path, form->SettingsTargets()), "");
     TIniFile saved;
     ASSERT_EQ(saved.Open(path), "");
     EXPECT_EQ(saved.ReadString("formHistory", "HistoryInFile"), "0");
-    EXPECT_EQ(saved.ReadString("formHistory", "width5"), "222");
+    EXPECT_EQ(saved.ReadString("formHistory", "width5"), "333");
     saved.WriteString("formHistory", "HistoryInFile", "1");
     ASSERT_EQ(saved.Save(), "");
     ASSERT_EQ(LoadSettingsFile(path, form->SettingsTargets()), "");
     EXPECT_FALSE(page->btnStart->isHidden());
-    EXPECT_EQ(page->StringGrid1->columnWidth(5), 222);
+    EXPECT_EQ(page->StringGrid1->columnWidth(5), 333);
 }
 
 namespace {

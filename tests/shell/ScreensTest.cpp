@@ -427,6 +427,11 @@ TEST_F(Screens, LayoutsShowTheirTextsWhole) {
     }
     EXPECT_GE(history->StringGrid1->columnWidth(4),
               history->StringGrid1->fontMetrics().horizontalAdvance("Восстановление"));
+    // The message takes what its 16 digits need; the event's text, the longest, has the rest.
+    const QFontMetrics cells = history->StringGrid1->fontMetrics();
+    EXPECT_GE(history->StringGrid1->columnWidth(8), cells.horizontalAdvance("0123456789ABCDEF"));
+    EXPECT_GE(history->StringGrid1->columnWidth(5), cells.horizontalAdvance("Снятие с охраны пользователем"));
+    EXPECT_EQ(history->StringGrid1->columnWidth(5) + history->StringGrid1->columnWidth(8), 140 + 210);
 
     TfWaiting waiting(form.get());
     waiting.show();
