@@ -25,10 +25,10 @@ inline constexpr std::array<THistoryColumn, kHistoryColumns> kHistoryColumnTable
     {"№ объекта", 60},
     {"Код", 25},
     {"Т\\В", 95},
-    {"Событие", 140},
+    {"Событие", 220}, // the longest text: what the 16 digits of the message leave
     {"Раздел", 40},
     {"Шлейф", 40},
-    {"Посылка", 210},
+    {"Посылка", 130},
     {"КС", 40},
     {"Передано", 40},
 }};

@@ -40,7 +40,6 @@ namespace {
 constexpr int kColumnCode = 3;
 constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;
-constexpr int kColumnMessage = 8;
 // Set on an item whose row the catalogue coloured; its colours then win over the selection's.
 constexpr int kPaintedRole = Qt::UserRole + 1;
 
@@ -235,21 +234,6 @@ void TformHistory::ResetGrid() {
 }
 
 int TformHistory::DefaultColumnWidth(int column) const {
-    // The message is 16 hexadecimal digits and needs far less than its table width: what it leaves
-    // goes to the event's text, which is the longest, so the grid keeps its width.
-    const int padding =
-        2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, StringGrid1) + 8;
-    const auto messageWidth = [&] {
-        return std::max(StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0123456789ABCDEF")),
-                        StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
-                            QString::fromUtf8(kHistoryColumnTable[kColumnMessage].header))) +
-               padding;
-    };
-    if (column == kColumnMessage)
-        return std::min(messageWidth(), kHistoryColumnTable[kColumnMessage].width);
-    if (column == kColumnEvent)
-        return kHistoryColumnTable[kColumnEvent].width +
-               std::max(0, kHistoryColumnTable[kColumnMessage].width - messageWidth());
     // The cell texts of fixed wording a column shows besides its header.
     QStringList texts;
     if (column == 1)
@@ -258,6 +242,8 @@ int TformHistory::DefaultColumnWidth(int column) const {
         texts << kHistoryAlarm << kHistoryRestore << kHistoryError;
     else if (column == kHistoryColumns - 1)
         texts << kHistoryYes << kHistoryNo;
+    const int padding =
+        2 * StringGrid1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, StringGrid1) + 8;
     int width = std::max(kHistoryColumnTable[column].width,
                          StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
                              QString::fromUtf8(kHistoryColumnTable[column].header)) +
@@ -387,9 +373,11 @@ void TformHistory::Button1Click() {
     const QString path = dialog.selectedFiles().constFirst();
     const QString error = ExportToXls(path);
     if (Actions().reportResult)
-        Actions().reportResult(error.isEmpty() ? QStringLiteral("История записана в файл ") +
-                                                     QDir::toNativeSeparators(path)
-                                               : error);
+        Actions().reportResult(error.isEmpty()
+                                   ? QStringLiteral("Страница истории записана в файл «%1». Папка: %2")
+                                         .arg(QFileInfo(path).fileName(),
+                                              QDir::toNativeSeparators(QFileInfo(path).absolutePath()))
+                                   : error);
     if (!error.isEmpty())
         QMessageBox::critical(this, window()->windowTitle(), error);
 }
