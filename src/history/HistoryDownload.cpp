@@ -284,7 +284,7 @@ QString HistoryFailureText(const THistoryDownload& download) {
     case THistoryOutcome::Stopped:
         break;
     }
-    return QStringLiteral("Чтение истории остановлено, получено записей: %1.").arg(download.fetched);
+    return QStringLiteral("Чтение истории остановлено, прочитано ячеек журнала: %1.").arg(download.fetched);
 }
 
 std::optional<quint16> ParseHistoryPointer(const QString& value) {

@@ -56,6 +56,14 @@ void Report(TDevOrvel& device, const QString& text) {
     device.Queue().PostMessageBox(text);
 }
 
+// The result of an export: the file's name and what it holds first, which a narrow status bar still
+// shows, its folder last.
+QString Written(const QString& path, const QString& holds, const QString& note) {
+    const QFileInfo file(path);
+    return QStringLiteral("История записана в файл «%1», %2.%3 Папка: %4")
+        .arg(file.fileName(), holds, note, QDir::toNativeSeparators(file.absolutePath()));
+}
+
 // What an export that went through says of the store besides: nothing when it kept every record.
 QString StoreNote(const TPanelStore& store, const THistoryDownload& download) {
     if (!store.notKept.isEmpty())
@@ -168,10 +176,9 @@ void ExportText(TDevOrvel& device, const QString& storePath, const QString& path
                 Report(device, QStringLiteral("Не удалось записать файл %1: %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
             else
-                device.ReportResult(QStringLiteral("История записана в файл %1, записей: %2")
-                                        .arg(QDir::toNativeSeparators(path))
-                                        .arg(download.records.size()) +
-                                    StoreNote(store, download));
+                device.ReportResult(
+                    Written(path, QStringLiteral("записей в файле: %1").arg(download.records.size()),
+                            StoreNote(store, download)));
         }
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
@@ -212,10 +219,8 @@ void ExportCsv(TDevOrvel& device, const QString& storePath, const THistoryExport
                 device,
                 QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), error));
         else
-            device.ReportResult(QStringLiteral("История записана в файл %1, строк: %2")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(rows.size()) +
-                                StoreNote(store, download));
+            device.ReportResult(Written(path, QStringLiteral("строк в файле: %1").arg(rows.size()),
+                                        StoreNote(store, download)));
     } catch (const std::exception& e) {
         Report(device, QString::fromLocal8Bit(e.what()));
     }

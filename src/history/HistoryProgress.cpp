@@ -48,7 +48,7 @@ THistoryProgress::TSnapshot THistoryProgress::Snapshot() const {
 }
 
 QString HistoryProgressText(int done, int total, qint64 elapsedMs) {
-    QString text = QStringLiteral("Получено записей: %1").arg(done);
+    QString text = QStringLiteral("Прочитано ячеек журнала: %1").arg(done);
     if (total <= 0)
         return text;
     total = std::max(total, done);

@@ -29,6 +29,6 @@ class THistoryProgress {
     std::atomic<qint64> m_startedMs{0}; // written by the worker: steady clock
 };
 
-// "Получено записей: 120 из 300, осталось 0:12"; the total never below what is done, the time left
+// "Прочитано ячеек журнала: 120 из 300, осталось 0:12"; the total never below what is done, the time left
 // once a record has come; without a known total only the count.
 QString HistoryProgressText(int done, int total, qint64 elapsedMs);

@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -494,12 +495,11 @@ void TForm1::BuildStatusBar() {
     auto* inner = new QHBoxLayout(StatusPanels[4]);
     inner->setContentsMargins(2, 1, 2, 1);
     inner->addWidget(RzProgressBar1);
-    lbOperation = new QLabel(statusBar());
+    lbOperation = new TElidedLabel(statusBar());
     lbOperation->setObjectName(QStringLiteral("lbOperation"));
     lbOperation->setFrameShape(QFrame::Panel);
     lbOperation->setFrameShadow(QFrame::Sunken);
-    // A long result is cut rather than widening the window; the log holds it whole.
-    lbOperation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long result ends with "…" rather than widening the window; its tip and the log hold it whole.
     statusBar()->addWidget(lbOperation, 3);
 }
 
@@ -952,7 +952,10 @@ void TForm1::mnuUpdateClick() {
     SetFlashLock(true);
     const bool flash = m_safeWrite->KeepSettingsBeforeFlash(this);
     SetFlashLock(true);
-    const QString file = QDir::toNativeSeparators(m_updateInsertion->Path());
+    // The file's name first, which a narrow status bar still shows; its folder last.
+    const QFileInfo hex(m_updateInsertion->Path());
+    const QString file =
+        QStringLiteral("«%1» (папка %2)").arg(hex.fileName(), QDir::toNativeSeparators(hex.absolutePath()));
     TFileFlashReport report = FileFlashReport();
     // A flash that failed on its way is said in a box, as a refusal before it is; the panel may now
     // be without its firmware.

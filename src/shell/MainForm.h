@@ -3,6 +3,7 @@
 #include "protocol/Timings.h"
 #include "shell/PageTable.h"
 #include "shell/PanelSession.h"
+#include "widgets/ElidedLabel.h"
 
 #include <QMainWindow>
 
@@ -108,7 +109,7 @@ class TForm1 : public QMainWindow {
     std::array<QLabel*, 5> StatusPanels{};
     QProgressBar* RzProgressBar1 = nullptr;
     // The running operation's progress and how the last one ended.
-    QLabel* lbOperation = nullptr;
+    TElidedLabel* lbOperation = nullptr; // the last result; its tip holds the whole text
 
     QToolButton* tbtnConnect = nullptr;
     QToolButton* tbtnDisconnect = nullptr;

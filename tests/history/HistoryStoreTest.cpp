@@ -151,7 +151,7 @@ TEST_F(HistoryStoreFaults, WithoutAUsableStoreTheExportHoldsEveryRecordAndSaysTh
         }();
         const QString status = Export();
         EXPECT_TRUE(status.startsWith(QStringLiteral("История записана в файл"))) << status.toStdString();
-        EXPECT_TRUE(status.endsWith(QString::fromUtf8(c.said))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QString::fromUtf8(c.said))) << status.toStdString();
         EXPECT_TRUE(HoldsExactly(Exported(), PanelRecords()));
         if (c.movedAside) {
             EXPECT_EQ(ReadBytes(StorePath() + QStringLiteral(".damaged")), spoiled);
@@ -340,7 +340,7 @@ TEST_F(HistoryStoreFaults, AStoreHeldByAProgramThatWasKilledIsFreeAgain) {
                  {QStringLiteral("--gtest_filter=HistoryStoreSecondInstance.*")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(held); }, 10000));
     // While it lives the store is its own.
-    EXPECT_TRUE(Export().endsWith(QStringLiteral("файл истории занят другой копией программы.")));
+    EXPECT_TRUE(Export().contains(QStringLiteral("файл истории занят другой копией программы.")));
     second.kill(); // as a crash or kill -9 ends it: the lock file stays behind
     ASSERT_TRUE(second.waitForFinished(5000));
     ASSERT_TRUE(QFile::exists(StorePath() + QStringLiteral(".lock")));

@@ -316,7 +316,7 @@ TEST_F(HistoryTextExport, ShowsProgressAndStopsWhenTheUserStopsIt) {
     ASSERT_TRUE(WaitUntil([&] { return page->btnStart->isEnabled(); }));
     const int narrowest = form->minimumSizeHint().width();
     page->btnStart->click();
-    const QRegularExpression progress("^Получено записей: \\d+ из 60, осталось \\d+:\\d\\d$");
+    const QRegularExpression progress("^Прочитано ячеек журнала: \\d+ из 60, осталось \\d+:\\d\\d$");
     ASSERT_TRUE(WaitUntil([&] { return progress.match(page->lbHistoryProgress->text()).hasMatch(); }))
         << page->lbHistoryProgress->text().toStdString();
     EXPECT_FALSE(page->pbHistory->isHidden());
@@ -402,13 +402,13 @@ TEST(HistoryProgress, RecordsTotalAndTimeLeft) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 300, 0, "Получено записей: 0 из 300"},
-        {100, 300, 10000, "Получено записей: 100 из 300, осталось 0:20"},
-        {1, 4000, 35, "Получено записей: 1 из 4000, осталось 2:20"},
-        {10, 7210, 10000, "Получено записей: 10 из 7210, осталось 2:00:00"},
-        {3, 300, 1, "Получено записей: 3 из 300, осталось 0:01"}, // part of a second shows as one
-        {310, 300, 5000, "Получено записей: 310 из 310, осталось 0:00"},
-        {42, 0, 5000, "Получено записей: 42"}, // no total known
+        {0, 300, 0, "Прочитано ячеек журнала: 0 из 300"},
+        {100, 300, 10000, "Прочитано ячеек журнала: 100 из 300, осталось 0:20"},
+        {1, 4000, 35, "Прочитано ячеек журнала: 1 из 4000, осталось 2:20"},
+        {10, 7210, 10000, "Прочитано ячеек журнала: 10 из 7210, осталось 2:00:00"},
+        {3, 300, 1, "Прочитано ячеек журнала: 3 из 300, осталось 0:01"}, // part of a second shows as one
+        {310, 300, 5000, "Прочитано ячеек журнала: 310 из 310, осталось 0:00"},
+        {42, 0, 5000, "Прочитано ячеек журнала: 42"}, // no total known
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryProgressText(c.done, c.total, c.elapsedMs), c.text) << c.done << "/" << c.total;

@@ -26,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -386,6 +388,11 @@ TEST_F(Screens, DefaultsPagingEraseRebootAndDisconnectEndWithAWord) {
     form->tbtnDisconnect->click();
     EXPECT_EQ(word(), "Соединение с панелью закрыто.");
     EXPECT_TRUE(logged(word()));
+    // The status tip holds the whole word, however narrow the bar.
+    form->show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), form->lbOperation->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(form->lbOperation, &help);
+    EXPECT_EQ(QToolTip::text(), word());
 
     // A connection that fails shows no version of the panel before it.
     ASSERT_FALSE(form->StatusPanels[2]->text().isEmpty());
