@@ -65,6 +65,11 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
     return QIcon::fromTheme(QLatin1String(name), widget->style()->standardIcon(fallback));
 }
 
+// The text with its Alt letter marked: the letter at that index, underlined in the menu.
+QString WithMnemonic(QString text, int letter = 0) {
+    return text.insert(letter, u'&');
+}
+
 } // namespace
 
 TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_options(std::move(options)) {
@@ -253,8 +258,9 @@ TForm1::~TForm1() {
 // ---- Building the window ----------------------------------------------------------------------
 
 void TForm1::BuildActions() {
-    auto action = [this](const char* text, const char* name, QKeySequence shortcut = {}) {
-        auto* a = new QAction(QString::fromUtf8(text), this);
+    // Each entry's Alt letter (its index in the text) is one no other entry of its menu has.
+    auto action = [this](const char* text, const char* name, QKeySequence shortcut = {}, int letter = 0) {
+        auto* a = new QAction(WithMnemonic(QString::fromUtf8(text), letter), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(shortcut);
         return a;
@@ -265,9 +271,9 @@ void TForm1::BuildActions() {
     mnuRead = action("Прочитать настройки с данной страницы", "mnuRead", QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuWrite = action("Записать настройки с данной страницы", "mnuWrite", QKeySequence(Qt::CTRL | Qt::Key_W));
     mnuReadAll =
-        action("Прочитать все настройки", "mnuReadAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        action("Прочитать все настройки", "mnuReadAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), 10);
     mnuWriteAll =
-        action("Записать все настройки", "mnuWriteAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+        action("Записать все настройки", "mnuWriteAll", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), 11);
     mnuUpdate = action("Обновление версии прошивки из файла", "mnuUpdate");
     mnuSave = action("Сохранить", "mnuSave", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuLoad = action("Загрузить", "mnuLoad", QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -343,14 +349,14 @@ void TForm1::BuildToolBar() {
 }
 
 void TForm1::BuildMenus() {
-    mnuFile = menuBar()->addMenu(QStringLiteral("Файл"));
+    mnuFile = menuBar()->addMenu(WithMnemonic(QStringLiteral("Файл")));
     mnuFile->addAction(mnuExit);
 
-    mnuConnection = menuBar()->addMenu(QStringLiteral("Соединение"));
+    mnuConnection = menuBar()->addMenu(WithMnemonic(QStringLiteral("Соединение")));
     mnuConnection->addAction(mnuConnect);
     mnuConnection->addAction(mnuDisconnect);
 
-    mnuPanel = menuBar()->addMenu(QStringLiteral("Панель"));
+    mnuPanel = menuBar()->addMenu(WithMnemonic(QStringLiteral("Панель")));
     mnuPanel->addAction(mnuRead);
     mnuPanel->addAction(mnuWrite);
     mnuPanel->addSeparator();
@@ -359,19 +365,19 @@ void TForm1::BuildMenus() {
     mnuPanel->addSeparator();
     mnuPanel->addAction(mnuUpdate);
 
-    mnuSettings = menuBar()->addMenu(QStringLiteral("Настройки"));
+    mnuSettings = menuBar()->addMenu(WithMnemonic(QStringLiteral("Настройки")));
     mnuSettings->addAction(mnuSave);
     mnuSettings->addAction(mnuLoad);
     mnuSettings->addSeparator();
     mnuSettings->addAction(N1);
     mnuSettings->addAction(N2);
 
-    mnuDebug = menuBar()->addMenu(QStringLiteral("Отладка"));
+    mnuDebug = menuBar()->addMenu(WithMnemonic(QStringLiteral("Отладка")));
     mnuDebug->addAction(mnuMemo);
     mnuDebug->addAction(mnuLog);
     mnuDebug->menuAction()->setVisible(false);
 
-    mnuHelp = menuBar()->addMenu(QStringLiteral("Помощь"));
+    mnuHelp = menuBar()->addMenu(WithMnemonic(QStringLiteral("Помощь"), 2));
     mnuHelp->addAction(mnuAbout);
 
     // Named, as the update queue names what it locks and unlocks.

@@ -29,6 +29,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +101,31 @@ TEST_F(Screens, StandardButtonsAndDialogsSpeakRussian) {
 }
 
 // Enter at a destructive question keeps what it would destroy.
+// Every menu and every entry has an Alt letter, none shared within its bar or menu.
+TEST_F(Screens, MenusHaveTheirOwnAltLetters) {
+    const auto letterOf = [](const QString& text) {
+        const qsizetype at = text.indexOf(u'&');
+        return at < 0 || at + 1 >= text.size() ? QChar() : text[at + 1].toLower();
+    };
+    QSet<QChar> titles;
+    for (QAction* title : form->menuBar()->actions()) {
+        const QChar letter = letterOf(title->text());
+        EXPECT_FALSE(letter.isNull()) << title->text().toStdString();
+        EXPECT_FALSE(titles.contains(letter)) << title->text().toStdString();
+        titles.insert(letter);
+        QSet<QChar> entries;
+        for (QAction* entry : title->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
+            const QChar own = letterOf(entry->text());
+            EXPECT_FALSE(own.isNull()) << entry->text().toStdString();
+            EXPECT_FALSE(entries.contains(own)) << entry->text().toStdString();
+            entries.insert(own);
+        }
+    }
+    EXPECT_EQ(Plain(form->mnuReadAll->text()), "Прочитать все настройки");
+}
+
 TEST_F(Screens, EnterAtAllDefaultsKeepsThePages) {
     Common()->etO->setText("1234");
     form->N2->setEnabled(true);
