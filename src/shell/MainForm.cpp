@@ -94,7 +94,6 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     CreateComboBoxPatch();
     ApplyServiceSetting();
     resize(983, 728);
-    RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     CreateProtocol();
     m_splash = new TdlgSplash(this);
     m_updateDlg = new TformUpdateIns(this, m_options.firmwareImage);
@@ -106,6 +105,9 @@ TForm1::TForm1(TOptions options, QWidget* parent) : QMainWindow(parent), m_optio
     RegisterPageRoutines();
     SelectFirstPage();
     LoadAllSettings(*m_currentIni, SettingsTargets()); // everything the user had last time
+    // Once every page is there: the widest page sets the window's minimum, which the placing on the
+    // screen must know.
+    RestoreWindowGeometry(*this, m_options.appDir + QStringLiteral("windows.ini"));
     StartQueueTimer();
 }
 
@@ -307,20 +309,18 @@ void TForm1::BuildToolBar() {
         connect(b, &QToolButton::clicked, this, handler);
         return b;
     };
-    tbtnConnect =
-        button("tbtnConnect", "Подключиться", ThemeIcon("network-connect", QStyle::SP_DriveNetIcon, this),
-               &TForm1::mnuConnectClick);
-    tbtnDisconnect =
-        button("tbtnDisconnect", "Отключиться", ThemeIcon("network-disconnect", QStyle::SP_BrowserStop, this),
-               &TForm1::tbtnDisconnectClick);
+    tbtnConnect = button("tbtnConnect", "Подключиться", QIcon(QStringLiteral(":/icons/connect.svg")),
+                         &TForm1::mnuConnectClick);
+    tbtnDisconnect = button("tbtnDisconnect", "Отключиться", QIcon(QStringLiteral(":/icons/disconnect.svg")),
+                            &TForm1::tbtnDisconnectClick);
     tbtnRead = button("tbtnRead", "Прочитать настройки с данной страницы",
-                      ThemeIcon("go-down", QStyle::SP_ArrowDown, this), &TForm1::tbtnReadClick);
+                      QIcon(QStringLiteral(":/icons/read-page.svg")), &TForm1::tbtnReadClick);
     tbtnReadAll = button("tbtnReadAll", "Прочитать все настройки",
-                         ThemeIcon("go-bottom", QStyle::SP_ArrowDown, this), &TForm1::tbtnReadAllClick);
+                         QIcon(QStringLiteral(":/icons/read-all.svg")), &TForm1::tbtnReadAllClick);
     tbtnWrite = button("tbtnWrite", "Записать настройки с данной страницы",
-                       ThemeIcon("go-up", QStyle::SP_ArrowUp, this), &TForm1::tbtnWriteClick);
+                       QIcon(QStringLiteral(":/icons/write-page.svg")), &TForm1::tbtnWriteClick);
     tbtnWriteAll = button("tbtnWriteAll", "Записать все настройки",
-                          ThemeIcon("go-top", QStyle::SP_ArrowUp, this), &TForm1::tbtnWriteAllClick);
+                          QIcon(QStringLiteral(":/icons/write-all.svg")), &TForm1::tbtnWriteAllClick);
     tbtnDefault = button("tbtnDefault", "Настройки по умолчанию на данной странице",
                          ThemeIcon("edit-undo", QStyle::SP_DialogResetButton, this), &TForm1::N1Click);
     tbtnDefaultAll =

@@ -3,6 +3,7 @@
 #include "text/IniFile.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QList>
 #include <QScreen>
 #include <QTableView>
@@ -83,6 +84,10 @@ QString RestoreWindowGeometry(QWidget& window, const QString& path) {
     const QString section = window.objectName();
     // Size first, as the window will have it (never below its minimum, never beyond the screen),
     // so a window without a stored left edge is centred at that size.
+    // The minimum as the laid-out window has it, not as it stood before its last children came.
+    window.ensurePolished();
+    if (window.layout())
+        window.layout()->activate();
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     QSize size(ini.ReadInteger(section, kWidth, window.width()),

@@ -8,6 +8,7 @@
 #include "protocol/DevOrvel.h"
 #include "shell/ConnectDlg.h"
 #include "shell/SplashDlg.h"
+#include "support/Files.h"
 #include "support/Typing.h"
 #include "support/WindowFixture.h"
 #include "text/Cp1251.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -115,6 +117,27 @@ TEST_F(MainWindow, StartsDisconnectedWithTheLayoutOfTheTool) {
 
 // The worker names the controls it updates; each name leads the window back to that control, and
 // to no other of the same name.
+// A first start (no windows.ini) places the window at the size it will show with, every page made:
+// centred and wholly on the screen, not centred at a smaller size and then grown past its edge.
+TEST_F(MainWindow, AFirstStartIsCentredAtTheSizeTheWindowShowsWith) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QByteArray& file :
+         {QByteArray(), QByteArray("[Form1]\r\nxForm.Width=100\r\nxForm.Height=100\r\n")}) {
+        CloseWindow();
+        QFile::remove(dir.filePath("windows.ini"));
+        if (!file.isEmpty())
+            WriteBytes(dir.filePath("windows.ini"), file);
+        OpenWindow();
+        EXPECT_GE(form->width(), form->minimumSizeHint().width()) << file.toStdString();
+        EXPECT_GE(form->height(), form->minimumSizeHint().height()) << file.toStdString();
+        EXPECT_EQ(form->x(), area.x() + (area.width() - form->width()) / 2) << file.toStdString();
+        form->show();
+        Pump(50);
+        EXPECT_TRUE(area.contains(form->geometry()))
+            << form->geometry().x() << "+" << form->geometry().width();
+    }
+}
+
 TEST_F(MainWindow, EveryControlTheWorkerUpdatesIsFoundByItsName) {
     auto* common = form->PageAs<TformCommon>(TPageId::Common);
     auto* history = form->PageAs<TformHistory>(TPageId::History);
