@@ -1,5 +1,6 @@
 #include "widgets/Keyboard.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHash>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
@@ -62,6 +65,46 @@ void EnterRadioGroupsAtSelection(QWidget* root) {
     }
 }
 
+namespace {
+
+// Fits a drop-down's list as it opens, when its items are known (they may come after the box was
+// made): a scroll bar that says there is more, and room for the whole text of every item.
+class TListFit : public QObject {
+  public:
+    explicit TListFit(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == m_combo->view())
+            Fit(m_combo->view());
+        return false;
+    }
+
+  private:
+    void Fit(QAbstractItemView* list) const {
+        const bool more = m_combo->count() > m_combo->maxVisibleItems();
+        list->setVerticalScrollBarPolicy(more ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8 +
+                           (more ? list->verticalScrollBar()->sizeHint().width() : 0);
+        QWidget* popup = list->window();
+        const int grow = needed - list->width();
+        if (grow <= 0 || popup == m_combo->window())
+            return;
+        QRect frame = popup->geometry();
+        frame.setWidth(frame.width() + grow);
+        // Kept on the screen: a list at the right edge grows to the left.
+        if (const QScreen* screen = popup->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (frame.right() > area.right())
+                frame.moveRight(std::max(area.right(), area.left() + frame.width() - 1));
+        }
+        popup->setGeometry(frame);
+    }
+
+    QComboBox* m_combo;
+};
+
+} // namespace
+
 void ScrollLongDropDowns(QWidget* root) {
     for (QComboBox* combo : root->findChildren<QComboBox*>()) {
         combo->setMaxVisibleItems(20);
@@ -71,5 +114,7 @@ void ScrollLongDropDowns(QWidget* root) {
         // Such styles drop the list like a menu and ignore the number of visible items.
         if (combo->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo))
             combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        combo->view()->setTextElideMode(Qt::ElideNone);
+        combo->view()->installEventFilter(new TListFit(combo));
     }
 }

@@ -12,6 +12,6 @@ bool SelectionTakesKey(const QWidget* focus, const QKeyEvent* key);
 // group with nothing selected is entered at each button, as before.
 void EnterRadioGroupsAtSelection(QWidget* root);
 
-// Long drop-down lists under root show about 20 items and scroll, also in styles whose lists would
-// otherwise take the screen's height.
+// Long drop-down lists under root show about 20 items with a scroll bar, also in styles whose lists
+// would otherwise take the screen's height; every list shows its items' whole texts.
 void ScrollLongDropDowns(QWidget* root);

@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -479,6 +480,8 @@ TEST_F(Screens, LayoutsShowTheirTextsWhole) {
     ademco->showPopup();
     EXPECT_TRUE(WaitUntil([&] { return ademco->view()->isVisible(); }));
     EXPECT_LE(ademco->view()->height(), 21 * ademco->view()->sizeHintForRow(0));
+    EXPECT_TRUE(ademco->view()->verticalScrollBar()->isVisible());
+    EXPECT_GE(ademco->view()->viewport()->width(), ademco->view()->sizeHintForColumn(0));
     ademco->hidePopup();
 }
 
