@@ -15,6 +15,7 @@ constexpr int kColumnQualifier = 4;
 constexpr int kColumnEvent = 5;
 constexpr int kColumnPartition = 6;
 constexpr int kColumnZone = 7;
+constexpr int kColumnDelivered = 10;
 
 std::optional<int> Number(const QString& text) {
     bool ok = false;
@@ -75,7 +76,30 @@ bool HistoryRowMatches(const QStringList& row, const THistoryFilter& filter) {
         return false;
     if (filter.zone && Number(row[kColumnZone]) != filter.zone)
         return false;
-    return filter.code.isEmpty() || row[kColumnCode] == filter.code;
+    if (!filter.code.isEmpty() && row[kColumnCode] != filter.code)
+        return false;
+    if (!filter.codes.isEmpty() && !filter.codes.contains(row[kColumnCode]))
+        return false;
+    if (filter.undeliveredOnly && row[kColumnDelivered] != kHistoryNo)
+        return false;
+    if (!filter.search.isEmpty() && !row[kColumnEvent].contains(filter.search, Qt::CaseInsensitive))
+        return false;
+    const QString& code = row[kColumnCode];
+    const bool restore = row[kColumnQualifier] == kHistoryRestore;
+    const bool event = !code.isEmpty() && (restore || row[kColumnQualifier] == kHistoryAlarm);
+    switch (filter.category) {
+    case THistoryCategory::Any:
+        return true;
+    case THistoryCategory::Alarm:
+        return event && !restore && code.startsWith(u'1');
+    case THistoryCategory::Trouble:
+        return event && !restore && code.startsWith(u'3');
+    case THistoryCategory::Restore:
+        return event && restore && !code.startsWith(u'4');
+    case THistoryCategory::ArmingDisarming:
+        return event && code.startsWith(u'4');
+    }
+    return true;
 }
 
 QByteArray HistoryCsv(const std::vector<QStringList>& rows) {

@@ -13,13 +13,24 @@ struct THistoryRecord;
 
 // Which rows a CSV export keeps; an unset condition keeps every row. A row that lacks the field a
 // condition asks about (an erased slot, an error row) is left out.
+// The kinds of events, by their Contact ID code: alarms (1xx), troubles (3xx), arming and
+// disarming (4xx, either qualifier), and the restores of the others.
+enum class THistoryCategory { Any, Alarm, Restore, Trouble, ArmingDisarming };
+
 struct THistoryFilter {
     std::optional<QDate> from;    // first day kept
     std::optional<QDate> to;      // last day kept
     std::optional<int> partition; // as the "Раздел" column shows it
     std::optional<int> zone;      // the "Шлейф" column read as a number
     QString code;                 // the "Код" column, exactly
-    bool Empty() const { return !from && !to && !partition && !zone && code.isEmpty(); }
+    QStringList codes;            // any of these in the "Код" column
+    THistoryCategory category = THistoryCategory::Any;
+    bool undeliveredOnly = false; // "Передано" says "Нет"
+    QString search;               // in the event's text, letter case ignored
+    bool Empty() const {
+        return !from && !to && !partition && !zone && code.isEmpty() && codes.isEmpty() &&
+               category == THistoryCategory::Any && !undeliveredOnly && search.isEmpty();
+    }
 };
 
 // The "Время" column of a row.

@@ -54,13 +54,31 @@ THistoryStore::THistoryStore(const QString& path)
     for (const char* statement :
          {"PRAGMA synchronous = FULL",
           "CREATE TABLE IF NOT EXISTS logs (panel TEXT PRIMARY KEY, top INTEGER NOT NULL, "
-          "count INTEGER NOT NULL, complete INTEGER NOT NULL)",
+          "count INTEGER NOT NULL, complete INTEGER NOT NULL, first_seen TEXT, last_seen TEXT)",
           "CREATE TABLE IF NOT EXISTS records (panel TEXT NOT NULL, number INTEGER NOT NULL, raw TEXT, "
           "PRIMARY KEY (panel, number)) WITHOUT ROWID"}) {
         if (!query.exec(QString::fromLatin1(statement))) {
             m_error = query.lastError().text();
             m_damaged = MeansDamage(query.lastError());
             return;
+        }
+    }
+    // A store made before the logs had their dates gets the columns, empty for what it holds.
+    if (!query.exec(QStringLiteral("PRAGMA table_info(logs)"))) {
+        m_error = query.lastError().text();
+        return;
+    }
+    bool dated = false;
+    while (query.next())
+        dated = dated || query.value(1).toString() == QLatin1String("first_seen");
+    query.finish();
+    if (!dated) {
+        for (const char* statement :
+             {"ALTER TABLE logs ADD COLUMN first_seen TEXT", "ALTER TABLE logs ADD COLUMN last_seen TEXT"}) {
+            if (!query.exec(QString::fromLatin1(statement))) {
+                m_error = query.lastError().text();
+                return;
+            }
         }
     }
 }
@@ -260,6 +278,27 @@ bool THistoryStore::Drop(const QString& panel) {
     return true;
 }
 
+std::vector<THistoryLogInfo> THistoryStore::StoredLogs() {
+    std::vector<THistoryLogInfo> logs;
+    if (!m_error.isEmpty())
+        return logs;
+    QSqlQuery query(Database(m_connection));
+    if (!query.exec(QStringLiteral("SELECT panel, first_seen, last_seen, count FROM logs ORDER BY panel"))) {
+        Failed(query.lastError());
+        return logs;
+    }
+    while (query.next()) {
+        THistoryLogInfo info;
+        info.key = query.value(0).toString();
+        info.object = info.key.section(u'~', 0, 0);
+        info.firstSeen = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
+        info.lastSeen = QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs);
+        info.records = query.value(3).toInt();
+        logs.push_back(std::move(info));
+    }
+    return logs;
+}
+
 bool THistoryStore::Save(const QString& panel, const std::vector<THistoryRecord>& records,
                          const THistoryStoreState& state) {
     if (!m_error.isEmpty()) {
@@ -286,12 +325,19 @@ bool THistoryStore::Save(const QString& panel, const std::vector<THistoryRecord>
         }
     }
     QSqlQuery log(db);
-    log.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO logs (panel, top, count, complete) VALUES (?, ?, ?, ?)"));
+    // The first time a log was kept stays; the last moves with every commit.
+    log.prepare(QStringLiteral(
+        "INSERT INTO logs (panel, top, count, complete, first_seen, last_seen) VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (panel) DO UPDATE SET top = excluded.top, count = excluded.count, "
+        "complete = excluded.complete, first_seen = COALESCE(logs.first_seen, excluded.first_seen), "
+        "last_seen = excluded.last_seen"));
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     log.addBindValue(panel);
     log.addBindValue(int(state.top));
     log.addBindValue(state.count);
     log.addBindValue(state.complete ? 1 : 0);
+    log.addBindValue(now);
+    log.addBindValue(now);
     if (!log.exec()) {
         Failed(log.lastError());
         db.rollback();

@@ -2,6 +2,7 @@
 
 #include "history/HistoryDownload.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,15 @@ struct THistoryStoreState {
     int count = 0;
     bool complete = false;
     quint16 Bottom() const { return quint16(top - count); }
+};
+
+// A log the store keeps, as the list of stored logs shows it.
+struct THistoryLogInfo {
+    QString key;         // the store's key: the object number, or object~N for another log of it
+    QString object;      // the object number
+    QDateTime firstSeen; // the first and the last time records of it were kept (UTC); invalid if
+    QDateTime lastSeen;  // the store is older than these dates
+    int records = 0;     // the records of the log
 };
 
 // Every record fetched from the panels, per panel (object number), in an SQLite file beside
@@ -61,6 +71,8 @@ class THistoryStore {
     std::vector<quint16> Unanswered(const QString& panel);
     // Forgets a panel's log. True on success.
     bool Drop(const QString& panel);
+    // Every log kept, by key.
+    std::vector<THistoryLogInfo> StoredLogs();
 
     // One transaction: records and the state they make. True when committed.
     bool Save(const QString& panel, const std::vector<THistoryRecord>& records,

@@ -352,3 +352,59 @@ TEST_F(HistoryStoreFaults, AStoreHeldByAProgramThatWasKilledIsFreeAgain) {
 }
 
 } // namespace
+
+// The list of stored logs: each with its object number, its record count, when it was first and
+// last kept. A store made before the dates keeps what it holds and gets them from its next commit.
+TEST(HistoryStoredLogs, ListsEachLogWithItsDatesAndCount) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.sqlite");
+    {
+        const QString connection = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec("CREATE TABLE logs (panel TEXT PRIMARY KEY, top INTEGER NOT NULL, "
+                                   "count INTEGER NOT NULL, complete INTEGER NOT NULL)"));
+            ASSERT_TRUE(query.exec("CREATE TABLE records (panel TEXT NOT NULL, number INTEGER NOT NULL, "
+                                   "raw TEXT, PRIMARY KEY (panel, number)) WITHOUT ROWID"));
+            ASSERT_TRUE(query.exec("INSERT INTO logs VALUES ('0050', 2, 2, 1)"));
+            ASSERT_TRUE(
+                query.exec("INSERT INTO records VALUES ('0050', 0, '1:2:3 4/5/06 0000 5621181130010051')"));
+            ASSERT_TRUE(
+                query.exec("INSERT INTO records VALUES ('0050', 1, '1:2:4 4/5/06 0000 5621181130010051')"));
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    THistoryStore store(path);
+    ASSERT_EQ(store.Error(), "");
+    std::vector<THistoryLogInfo> logs = store.StoredLogs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].object, "0050");
+    EXPECT_EQ(logs[0].records, 2);
+    EXPECT_FALSE(logs[0].firstSeen.isValid());
+
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const std::vector<THistoryRecord> one{{2, {THistoryFetch::Text, "1:2:5 4/5/06 0000 5621181130010051"}}};
+    ASSERT_TRUE(store.Save("0050", one, {3, 3, true}));
+    ASSERT_TRUE(store.Save("0050~2", one, {3, 1, false}));
+    logs = store.StoredLogs();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].records, 3);
+    EXPECT_GE(logs[0].firstSeen, before);
+    EXPECT_GE(logs[0].lastSeen, logs[0].firstSeen);
+    EXPECT_EQ(logs[1].key, "0050~2");
+    EXPECT_EQ(logs[1].object, "0050");
+    EXPECT_EQ(logs[1].records, 1);
+    // A later commit moves the last date only.
+    const QDateTime first = logs[1].firstSeen;
+    while (QDateTime::currentDateTimeUtc() <= first)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(store.Save("0050~2", one, {3, 1, true}));
+    logs = store.StoredLogs();
+    EXPECT_EQ(logs[1].firstSeen, first);
+    EXPECT_GT(logs[1].lastSeen, first);
+    // The store's state survives the dates: the log is still the one it was.
+    EXPECT_EQ(store.Records("0050").size(), 3u);
+}

@@ -1,3 +1,4 @@
+#include "history/HistoryCsv.h"
 #include "history/HistoryCsvDlg.h"
 #include "history/HistoryDownload.h"
 #include "history/HistoryStore.h"
@@ -101,6 +102,108 @@ TEST(HistoryRecord, ExportLines) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(HistoryExportLine(7, c.fetch), c.line) << c.fetch.raw.toStdString();
+}
+
+// What the stored log's view keeps for each filter, several at once included.
+TEST(HistoryFilter, KeepsTheRowsItsFieldsName) {
+    // №, Время, объект, Код, Т\В, Событие, Раздел, Шлейф, Посылка, КС, Передано
+    const QStringList alarm{"9",   "06/03/23 03:38:36", "0050", "130", "Тревога", "Тревога по зоне", "5",
+                            "002", "0050181130050029",  "Да",   "Да"};
+    const QStringList restore{
+        "8",   "05/03/23 23:19:57", "0050", "130", "Восстановление", "ВОССТ. Тревога по зоне", "3",
+        "002", "0050183130030029",  "Да",   "Нет"};
+    const QStringList trouble{
+        "7",   "04/03/23 18:42:52", "0050", "301", "Тревога", "Отключение сети 220 В", "0",
+        "000", "0050181301000029",  "Да",   "Да"};
+    const QStringList disarm{
+        "6",   "04/03/23 11:46:43", "0050", "401", "Тревога", "Снятие с охраны пользователем", "5",
+        "004", "0050181401050049",  "Да",   "Нет"};
+    const QStringList arm{
+        "5",   "04/03/23 07:34:31", "0050", "401", "Восстановление", "ВОССТ. Постановка", "5",
+        "004", "0050183401050049",  "Да",   "Да"};
+    const QStringList error{"4", "", "Ошибка", "", "", "", "", "", "", "", ""};
+    const std::vector<QStringList> rows{alarm, restore, trouble, disarm, arm, error};
+    const struct {
+        const char* what;
+        THistoryFilter filter;
+        std::vector<QString> kept; // the rows' numbers
+    } cases[] = {
+        {"none", {}, {"9", "8", "7", "6", "5", "4"}},
+        {"codes",
+         [] {
+             THistoryFilter f;
+             f.codes = {"301", "401"};
+             return f;
+         }(),
+         {"7", "6", "5"}},
+        {"alarms",
+         [] {
+             THistoryFilter f;
+             f.category = THistoryCategory::Alarm;
+             return f;
+         }(),
+         {"9"}},
+        {"restores",
+         [] {
+             THistoryFilter f;
+             f.category = THistoryCategory::Restore;
+             return f;
+         }(),
+         {"8"}},
+        {"troubles",
+         [] {
+             THistoryFilter f;
+             f.category = THistoryCategory::Trouble;
+             return f;
+         }(),
+         {"7"}},
+        {"arming",
+         [] {
+             THistoryFilter f;
+             f.category = THistoryCategory::ArmingDisarming;
+             return f;
+         }(),
+         {"6", "5"}},
+        {"undelivered",
+         [] {
+             THistoryFilter f;
+             f.undeliveredOnly = true;
+             return f;
+         }(),
+         {"8", "6"}},
+        {"search",
+         [] {
+             THistoryFilter f;
+             f.search = "тревога ПО";
+             return f;
+         }(),
+         {"9", "8"}},
+        {"search and dates",
+         [] {
+             THistoryFilter f;
+             f.search = "зоне";
+             f.from = QDate(2023, 3, 6);
+             return f;
+         }(),
+         {"9"}},
+        {"partition and category",
+         [] {
+             THistoryFilter f;
+             f.partition = 5;
+             f.category = THistoryCategory::ArmingDisarming;
+             return f;
+         }(),
+         {"6", "5"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<QString> kept;
+        for (const QStringList& row : rows) {
+            if (HistoryRowMatches(row, c.filter))
+                kept.push_back(row[0]);
+        }
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(c.filter.Empty(), std::string(c.what) == "none") << c.what;
+    }
 }
 
 TEST(HistorySpreadsheet, HeaderOnlyGrid) {
