@@ -3,6 +3,8 @@
 #include "firmware/UpdateFromFile.h"
 #include "firmware/fUpdateIns.h"
 #include "firmware/fUpdateInsertion.h"
+#include "history/HistoryStore.h"
+#include "history/StoredLogsDlg.h"
 #include "link/Modem.h"
 #include "operations/AppFolders.h"
 #include "operations/Backups.h"
@@ -268,6 +270,7 @@ void TForm1::BuildActions() {
         return a;
     };
     mnuExit = action("Выход", "mnuExit", QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuStoredLogs = action("Журналы событий в файле истории…", "mnuStoredLogs");
     mnuConnect = action("Подключиться", "mnuConnect", QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuDisconnect = action("Отключиться", "mnuDisconnect", QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuRead = action("Прочитать настройки с данной страницы", "mnuRead", QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -350,6 +353,8 @@ void TForm1::BuildToolBar() {
 
 void TForm1::BuildMenus() {
     mnuFile = menuBar()->addMenu(WithMnemonic(QStringLiteral("Файл")));
+    mnuFile->addAction(mnuStoredLogs);
+    mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
     mnuConnection = menuBar()->addMenu(WithMnemonic(QStringLiteral("Соединение")));
@@ -398,6 +403,7 @@ void TForm1::BuildMenus() {
         });
     };
     entry(mnuExit, mnuFile, [this] { mnuExitClick(); });
+    entry(mnuStoredLogs, mnuFile, [this] { mnuStoredLogsClick(); });
     entry(mnuConnect, mnuConnection, [this] { mnuConnectClick(); });
     entry(mnuDisconnect, mnuConnection, [this] { tbtnDisconnectClick(); });
     // The entries of this menu click the matching tool buttons.
@@ -921,6 +927,11 @@ void TForm1::mnuSaveClick() {
 void TForm1::mnuLoadClick() {
     LoadSettingsCommand(this, SettingsTargets(), m_options.appDir,
                         [this](const QString& text) { LogLine(text); });
+}
+
+void TForm1::mnuStoredLogsClick() {
+    TdlgStoredLogs dialog(HistoryStorePath(m_options.appDir), m_catalogue.get(), this);
+    dialog.exec();
 }
 
 void TForm1::mnuAboutClick() {

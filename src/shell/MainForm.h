@@ -71,6 +71,8 @@ class TForm1 : public QMainWindow {
     void RzBitBtn2Click();
     void mnuExitClick() { close(); }
     void mnuAboutClick();
+    // The logs the history store keeps, browsed without a panel.
+    void mnuStoredLogsClick();
     void mnuSaveClick();
     void mnuLoadClick();
     void mnuUpdateClick();
@@ -128,6 +130,7 @@ class TForm1 : public QMainWindow {
     QMenu* mnuDebug = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuExit = nullptr;
+    QAction* mnuStoredLogs = nullptr;
     QAction* mnuConnect = nullptr;
     QAction* mnuDisconnect = nullptr;
     QAction* mnuRead = nullptr;

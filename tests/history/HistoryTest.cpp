@@ -2,6 +2,7 @@
 #include "history/HistoryCsvDlg.h"
 #include "history/HistoryDownload.h"
 #include "history/HistoryStore.h"
+#include "history/StoredLogsDlg.h"
 #include "history/f_history.h"
 #include "pages/MsgFileU.h"
 #include "shell/ConnectDlg.h"
@@ -12,11 +13,14 @@
 #include "text/Cp1251.h"
 #include "text/IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -778,4 +783,116 @@ TEST_F(HistoryPage, TheExportDialogWritesAWorkbookForAnXlsxName) {
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1].toVariant().toStringList(), QStringList({"1", "2023-03-02 09:05:03"}));
     EXPECT_EQ(rows[2].toVariant().toStringList(), QStringList({"0", "2023-03-01 10:00:00"}));
+}
+
+namespace {
+
+// The logs a store keeps, browsed without a panel: the window gives the catalogue, no connection.
+class StoredLogs : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        THistoryStore store(HistoryStorePath(dir.path() + u'/'));
+        const auto record = [](quint16 number, const char* when, char qualifier, const char* code,
+                               int partition, int zone, bool delivered = true) {
+            QString raw = QString::fromStdString(PanelRecord(when, qualifier, code, partition, zone));
+            if (!delivered)
+                raw.replace(" 0000 ", " 1000 ");
+            return THistoryRecord{number, {THistoryFetch::Text, raw}};
+        };
+        const std::vector<THistoryRecord> first{
+            record(0, "10:00:00 01/03/23", '1', "130", 1, 2),
+            record(1, "10:05:00 01/03/23", '3', "130", 1, 2),
+            record(2, "11:00:00 02/03/23", '1', "301", 0, 0, false),
+            record(3, "12:00:00 03/03/23", '1', "401", 5, 4),
+            record(4, "12:30:00 03/03/23", '3', "401", 5, 4, false),
+        };
+        ASSERT_TRUE(store.Save("0050", first, {5, 5, true}));
+        ASSERT_TRUE(store.Save("0050~2", {record(7, "09:00:00 04/03/23", '1', "602", 0, 0)}, {8, 1, false}));
+    }
+    // Typed one key at a time, Cyrillic included (QTest takes Latin keys only).
+    static void TypeText(QWidget* field, const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+    QStringList Numbers(const TdlgStoredLogs& dialog) const {
+        QStringList numbers;
+        for (int r = 0; r < dialog.tvRecords->model()->rowCount(); ++r)
+            numbers << dialog.tvRecords->model()->index(r, 0).data().toString();
+        return numbers;
+    }
+};
+
+} // namespace
+
+TEST_F(StoredLogs, ListsTheLogsAndFiltersSortsSearchesAndDeletesOne) {
+    TdlgStoredLogs dialog(HistoryStorePath(dir.path() + u'/'), &form->Catalogue(), form.get());
+    dialog.show();
+    ASSERT_EQ(dialog.lsLogs->rowCount(), 2);
+    EXPECT_EQ(dialog.lsLogs->item(0, 0)->text(), "0050");
+    EXPECT_EQ(dialog.lsLogs->item(0, 3)->text(), "5");
+    EXPECT_EQ(dialog.lsLogs->item(1, 0)->text(), "0050 (журнал 2)");
+    // The first log is shown whole, newest first.
+    EXPECT_EQ(Numbers(dialog), QStringList({"4", "3", "2", "1", "0"}));
+    EXPECT_EQ(dialog.lbShown->text(), "Показано записей: 5 из 5");
+
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        QStringList shown;
+    } cases[] = {
+        {"codes", [&] { QTest::keyClicks(dialog.etCodes, "301, 401"); }, {"4", "3", "2"}},
+        {"alarms", [&] { dialog.cbCategory->setCurrentIndex(1); }, {"0"}},
+        {"arming and disarming", [&] { dialog.cbCategory->setCurrentIndex(4); }, {"4", "3"}},
+        {"undelivered", [&] { dialog.cbUndelivered->setChecked(true); }, {"4", "2"}},
+        {"partition", [&] { QTest::keyClicks(dialog.etPartition, "1"); }, {"1", "0"}},
+        {"dates",
+         [&] {
+             dialog.deDateFrom->setDate(QDate(2023, 3, 2));
+             dialog.cbDateFrom->setChecked(true);
+             dialog.deDateTo->setDate(QDate(2023, 3, 2));
+             dialog.cbDateTo->setChecked(true);
+         },
+         {"2"}},
+        {"search in the event's text", [&] { TypeText(dialog.etSearch, "ТРЕВОГА по"); }, {"1", "0"}},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(Numbers(dialog), c.shown) << c.what;
+        EXPECT_EQ(dialog.lbShown->text(), QStringLiteral("Показано записей: %1 из 5").arg(c.shown.size()))
+            << c.what;
+        for (QLineEdit* edit : {dialog.etCodes, dialog.etPartition, dialog.etSearch})
+            edit->clear();
+        dialog.cbCategory->setCurrentIndex(0);
+        for (QCheckBox* box : {dialog.cbUndelivered, dialog.cbDateFrom, dialog.cbDateTo})
+            box->setChecked(false);
+    }
+
+    // Sorted by a column clicked: the times, oldest first; the numbers by the log's order.
+    dialog.tvRecords->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Numbers(dialog), QStringList({"0", "1", "2", "3", "4"}));
+    dialog.tvRecords->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(Numbers(dialog), QStringList({"4", "3", "2", "1", "0"}));
+
+    // Deleting asks first; Enter keeps the log, Yes deletes it and only it.
+    dialog.lsLogs->selectRow(1);
+    EXPECT_EQ(Numbers(dialog), QStringList({"7"}));
+    ModalScript kept;
+    kept.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+              [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    dialog.btnDelete->click();
+    ASSERT_TRUE(kept.Finished());
+    EXPECT_EQ(dialog.lsLogs->rowCount(), 2);
+    ModalScript deleted;
+    deleted.Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                 [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+    dialog.btnDelete->click();
+    ASSERT_TRUE(deleted.Finished());
+    ASSERT_EQ(dialog.lsLogs->rowCount(), 1);
+    EXPECT_EQ(dialog.lsLogs->item(0, 0)->text(), "0050");
+    THistoryStore store(HistoryStorePath(dir.path() + u'/'));
+    EXPECT_EQ(store.Records("0050").size(), 5u);
+    EXPECT_TRUE(store.Records("0050~2").empty());
 }
