@@ -50,7 +50,7 @@ class Batch : public ::testing::Test {
             adjust(options);
         TBatchEnvironment environment;
         environment.folders = {dir.path() + u'/', dir.path() + u'/'};
-        environment.timings = ShortTimings();
+        environment.timings = timings;
         report.clear();
         environment.report = [this](const QString& line) { report << line; };
         environment.output = output;
@@ -81,6 +81,7 @@ class Batch : public ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<sim::Panel> panel;
     QStringList report;
+    TTimings timings = ShortTimings();
 };
 
 } // namespace
@@ -402,6 +403,7 @@ TEST_F(Batch, ASignalStopsTheWorkAtASafePointAndRestartsThePanel) {
 // program) is given up on soon after its last answer, not after every attempt of every request.
 // A program that takes only part of the bytes leaves pieces that answer nothing: the same lost line.
 TEST_F(Batch, APanelThatFallsSilentIsGivenUpOnAsALostLink) {
+    timings.commandLineSilenceMs = 1000; // the limit's length is not what is tested
     for (const sim::Fault fault : {sim::Fault::Silence, sim::Fault::EchoOnly, sim::Fault::Garbage}) {
         SCOPED_TRACE(std::string(sim::FaultName(fault)));
         panel->ClearFaults();
