@@ -17,12 +17,6 @@ constexpr int kColumnPartition = 6;
 constexpr int kColumnZone = 7;
 constexpr int kColumnDelivered = 10;
 
-std::optional<int> Number(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 // One field quoted by libcsv (quotes inside doubled).
 QByteArray Quoted(const QString& field) {
     const QByteArray text = field.toUtf8();
@@ -66,15 +60,21 @@ QStringList HistoryCsvRow(const THistoryRecord& record,
     return row;
 }
 
+std::optional<int> HistoryNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 bool HistoryRowMatches(const QStringList& row, const THistoryFilter& filter) {
     if (filter.from || filter.to) {
         const auto date = HistoryRowDate(row[kColumnTime]);
         if (!date || (filter.from && *date < *filter.from) || (filter.to && *date > *filter.to))
             return false;
     }
-    if (filter.partition && Number(row[kColumnPartition]) != filter.partition)
+    if (filter.partition && HistoryNumber(row[kColumnPartition]) != filter.partition)
         return false;
-    if (filter.zone && Number(row[kColumnZone]) != filter.zone)
+    if (filter.zone && HistoryNumber(row[kColumnZone]) != filter.zone)
         return false;
     if (!filter.code.isEmpty() && row[kColumnCode] != filter.code)
         return false;

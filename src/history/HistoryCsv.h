@@ -42,6 +42,8 @@ std::optional<QDate> HistoryRowDate(const QString& time);
 QStringList HistoryCsvRow(const THistoryRecord& record,
                           const std::function<QString(const QString& key)>& eventText);
 bool HistoryRowMatches(const QStringList& row, const THistoryFilter& filter);
+// A filter field's or a cell's whole decimal number, blanks around it ignored; none for other text.
+std::optional<int> HistoryNumber(const QString& text);
 
 // The file: UTF-8 with a byte order mark, ";" between fields, every field quoted, CR LF line ends,
 // the header row first.

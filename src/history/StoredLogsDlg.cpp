@@ -30,12 +30,6 @@ constexpr int kTimeColumn = kHistoryTimeColumn;
 constexpr int kCodeColumn = 3;
 constexpr int kQualifierColumn = 4;
 
-std::optional<int> Number(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 QString Shown(const QDateTime& utc) {
     return utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
                          : QStringLiteral("—");
@@ -173,8 +167,8 @@ THistoryFilter TdlgStoredLogs::Filter() const {
         filter.from = deDateFrom->date();
     if (cbDateTo->isChecked())
         filter.to = deDateTo->date();
-    filter.partition = Number(etPartition->text());
-    filter.zone = Number(etZone->text());
+    filter.partition = HistoryNumber(etPartition->text());
+    filter.zone = HistoryNumber(etZone->text());
     filter.codes = etCodes->text().split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
     filter.category = THistoryCategory(cbCategory->currentIndex());
     filter.undeliveredOnly = cbUndelivered->isChecked();

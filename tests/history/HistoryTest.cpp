@@ -128,6 +128,11 @@ TEST(HistoryFilter, KeepsTheRowsItsFieldsName) {
         "004", "0050183401050049",  "Да",   "Да"};
     const QStringList error{"4", "", "Ошибка", "", "", "", "", "", "", "", ""};
     const std::vector<QStringList> rows{alarm, restore, trouble, disarm, arm, error};
+    const auto With = [](const std::function<void(THistoryFilter&)>& set) {
+        THistoryFilter filter;
+        set(filter);
+        return filter;
+    };
     const struct {
         const char* what;
         THistoryFilter filter;
@@ -135,69 +140,29 @@ TEST(HistoryFilter, KeepsTheRowsItsFieldsName) {
     } cases[] = {
         {"none", {}, {"9", "8", "7", "6", "5", "4"}},
         {"codes",
-         [] {
-             THistoryFilter f;
+         With([](THistoryFilter& f) {
              f.codes = {"301", "401"};
-             return f;
-         }(),
+         }),
          {"7", "6", "5"}},
-        {"alarms",
-         [] {
-             THistoryFilter f;
-             f.category = THistoryCategory::Alarm;
-             return f;
-         }(),
-         {"9"}},
-        {"restores",
-         [] {
-             THistoryFilter f;
-             f.category = THistoryCategory::Restore;
-             return f;
-         }(),
-         {"8"}},
-        {"troubles",
-         [] {
-             THistoryFilter f;
-             f.category = THistoryCategory::Trouble;
-             return f;
-         }(),
-         {"7"}},
+        {"alarms", With([](THistoryFilter& f) { f.category = THistoryCategory::Alarm; }), {"9"}},
+        {"restores", With([](THistoryFilter& f) { f.category = THistoryCategory::Restore; }), {"8"}},
+        {"troubles", With([](THistoryFilter& f) { f.category = THistoryCategory::Trouble; }), {"7"}},
         {"arming",
-         [] {
-             THistoryFilter f;
-             f.category = THistoryCategory::ArmingDisarming;
-             return f;
-         }(),
+         With([](THistoryFilter& f) { f.category = THistoryCategory::ArmingDisarming; }),
          {"6", "5"}},
-        {"undelivered",
-         [] {
-             THistoryFilter f;
-             f.undeliveredOnly = true;
-             return f;
-         }(),
-         {"8", "6"}},
-        {"search",
-         [] {
-             THistoryFilter f;
-             f.search = "тревога ПО";
-             return f;
-         }(),
-         {"9", "8"}},
+        {"undelivered", With([](THistoryFilter& f) { f.undeliveredOnly = true; }), {"8", "6"}},
+        {"search", With([](THistoryFilter& f) { f.search = "тревога ПО"; }), {"9", "8"}},
         {"search and dates",
-         [] {
-             THistoryFilter f;
+         With([](THistoryFilter& f) {
              f.search = "зоне";
              f.from = QDate(2023, 3, 6);
-             return f;
-         }(),
+         }),
          {"9"}},
         {"partition and category",
-         [] {
-             THistoryFilter f;
+         With([](THistoryFilter& f) {
              f.partition = 5;
              f.category = THistoryCategory::ArmingDisarming;
-             return f;
-         }(),
+         }),
          {"6", "5"}},
     };
     for (const auto& c : cases) {
