@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -860,4 +861,36 @@ TEST_F(StoredLogs, ListsTheLogsAndFiltersSortsSearchesAndDeletesOne) {
     THistoryStore store(HistoryStorePath(dir.path() + u'/'));
     EXPECT_EQ(store.Records("0050").size(), 5u);
     EXPECT_TRUE(store.Records("0050~2").empty());
+}
+
+// A store that is not a database is said and left as it is; a log is not deleted under a download
+// that holds the store.
+TEST_F(StoredLogs, ADamagedOrBusyStoreIsSaidAndLeftAsItIs) {
+    const QString path = HistoryStorePath(dir.path() + u'/');
+    {
+        QLockFile download(path + ".lock");
+        ASSERT_TRUE(download.lock());
+        TdlgStoredLogs dialog(path, &form->Catalogue(), form.get());
+        dialog.lsLogs->selectRow(1);
+        QString said;
+        ModalScript script;
+        script
+            .Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                  [](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); })
+            .Then([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                  [&](QWidget* modal) {
+                      said = static_cast<QMessageBox*>(modal)->text();
+                      static_cast<QMessageBox*>(modal)->accept();
+                  });
+        dialog.btnDelete->click();
+        ASSERT_TRUE(script.Finished());
+        EXPECT_TRUE(said.startsWith("Файл истории занят")) << said.toStdString();
+        EXPECT_EQ(dialog.lsLogs->rowCount(), 2);
+    }
+    WriteBytes(path, "not a database, whatever it was");
+    TdlgStoredLogs dialog(path, &form->Catalogue(), form.get());
+    EXPECT_EQ(dialog.lsLogs->rowCount(), 0);
+    EXPECT_TRUE(dialog.lbShown->text().startsWith("Файл истории недоступен"))
+        << dialog.lbShown->text().toStdString();
+    EXPECT_EQ(ReadBytes(path), "not a database, whatever it was");
 }
