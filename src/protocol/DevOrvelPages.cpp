@@ -163,11 +163,13 @@ void TDevOrvel::Walk(bool write, bool quiet, const std::vector<TPageRoutines>& p
     const int failuresBefore = m_failedRoutines.load();
     const TFailureCounts before = FailureCounts();
     bool complete = true;
-    const QString what =
-        write ? QStringLiteral("Запись всех параметров") : QStringLiteral("Чтение всех параметров");
     // Pages walked on values of their own are no page on show.
     const bool shown = &pages == &m_pages;
     const std::uint32_t chosen = shown ? kEveryPage : BackupReadPages.load();
+    // A read of some pages only (what a page write sends, read to compare) is no read of all.
+    const QString what = write                  ? QStringLiteral("Запись всех параметров")
+                         : chosen == kEveryPage ? QStringLiteral("Чтение всех параметров")
+                                                : QStringLiteral("Чтение настроек панели");
     const auto walked = [write, &pages, chosen](const TPageRoutines& routines) {
         const auto position = size_t(&routines - pages.data());
         return (write ? routines.inWriteAll : routines.inReadAll) && position < 32 &&

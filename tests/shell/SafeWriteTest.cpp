@@ -32,6 +32,7 @@ struct TModals {
     QList<QList<QStringList>> tables; // each compare dialog's rows
     QStringList sirenWhileComparing;  // the siren field as each compare dialog found it
     QStringList notes;                // what each compare dialog said above its list
+    QStringList words;                // the status bar's word as each compare dialog opened
 };
 
 class SafeWrite : public WindowFixture {
@@ -64,6 +65,7 @@ class SafeWrite : public WindowFixture {
                 }
                 seen.tables << rows;
                 seen.sirenWhileComparing << razd->etSyr->text();
+                seen.words << form->lbOperation->text();
                 if (const auto* note = dialog->findChild<QLabel*>("lbCompareNote"))
                     seen.notes << note->text();
                 (write ? dialog->WriteBtn : dialog->CancelBtn)->click();
@@ -250,6 +252,9 @@ TEST_F(SafeWrite, PageWriteComparesThePagesItWrites) {
     EXPECT_EQ(SirenSeconds(), 30);
     const TModals seen = Click(form->tbtnWrite, true, 0);
     ASSERT_EQ(seen.tables.size(), 1);
+    // The read before a page write is of its pages only, and says so.
+    EXPECT_TRUE(seen.words.value(0).startsWith("Чтение настроек панели: страница "))
+        << seen.words.value(0).toStdString();
     EXPECT_EQ(seen.tables[0], (QList<QStringList>{SirenRow("030", "120"),
                                                   {"Параметры шлейфов", "№ шлейфа 2, Нормальное состояние",
                                                    "Замкнутое", "Разомкнутое"}}));
