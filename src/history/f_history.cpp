@@ -168,9 +168,9 @@ void TformHistory::ShowProgress() {
     if (now.running) {
         pbHistory->setMaximum(std::max(now.total, now.done));
         pbHistory->setValue(now.done);
-        lbHistoryProgress->SetText(HistoryProgressText(now.done, now.total, now.elapsedMs));
+        lbHistoryProgress->setText(HistoryProgressText(now.done, now.total, now.elapsedMs));
     } else if (m_progressShown) {
-        lbHistoryProgress->SetText(HistoryProgressText(now.done, 0, 0)); // what the last run got
+        lbHistoryProgress->setText(HistoryProgressText(now.done, 0, 0)); // what the last run got
     }
     if (now.running != m_progressShown) {
         m_progressShown = now.running;

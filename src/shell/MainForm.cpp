@@ -567,15 +567,14 @@ void TForm1::RebootAndReconnect() {
 void TForm1::ReconnectAfterReboot() {
     if (!m_reconnectWhenEnded || m_shutDown)
         return;
-    m_reconnectWhenEnded = false;
     // What ended the connection (a reboot, or the erase's own result) stays in the word that
     // follows, with whether the tool is connected again.
     const QString reason = m_reconnectReason.isEmpty() ? lbOperation->text() : m_reconnectReason;
     m_reconnectReason.clear();
-    // The ended worker's queued disconnect click then finds the button disabled.
-    m_disconnectSaysNothing = true;
+    // The ended worker's queued disconnect click then finds the button disabled. Still flagged
+    // during it, the disconnect leaves the word to the one below.
     tbtnDisconnectClick();
-    m_disconnectSaysNothing = false;
+    m_reconnectWhenEnded = false;
     mnuConnectClick();
     ReportResult((reason.isEmpty() ? QString() : reason + u' ') +
                  (mnuDisconnect->isEnabled() ? QStringLiteral("Соединение с панелью восстановлено.")
@@ -724,7 +723,7 @@ void TForm1::tbtnDisconnectClick() {
     SetConnectedCommands(false);
     m_inDisconnect = false;
     // Before a reconnection the word that follows says what ended the connection.
-    if (m_reconnectWhenEnded || m_disconnectSaysNothing)
+    if (m_reconnectWhenEnded)
         return;
     ReportResult(lost ? QStringLiteral("Связь с панелью потеряна, соединение закрыто.")
                       : QStringLiteral("Соединение с панелью закрыто."));

@@ -232,6 +232,5 @@ class TForm1 : public QMainWindow {
     bool m_reconnectWhenEnded = false; // a reboot asked for: connect anew once the worker has ended
     // What the word after that reconnection names as its cause; empty: the ended operation's result.
     QString m_reconnectReason;
-    bool m_disconnectSaysNothing = false; // the disconnect of a reconnection
-    bool m_flashingFromFile = false;      // the firmware-from-file command holds the port
+    bool m_flashingFromFile = false; // the firmware-from-file command holds the port
 };

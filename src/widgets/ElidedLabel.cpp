@@ -9,11 +9,6 @@ TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void TElidedLabel::SetText(const QString& text) {
-    setText(text);
-    setToolTip(text);
-}
-
 QSize TElidedLabel::minimumSizeHint() const {
     return {0, QLabel::minimumSizeHint().height()};
 }

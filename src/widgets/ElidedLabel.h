@@ -7,7 +7,6 @@
 class TElidedLabel : public QLabel {
   public:
     explicit TElidedLabel(QWidget* parent = nullptr);
-    void SetText(const QString& text);
     QSize minimumSizeHint() const override;
 
   protected:
